@@ -1,0 +1,3 @@
+#include "extraction/address_list.h"
+
+namespace quorvex {}  // namespace quorvex

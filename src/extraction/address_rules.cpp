@@ -1,0 +1,3 @@
+#include "extraction/address_rules.h"
+
+namespace quorvex {}  // namespace quorvex

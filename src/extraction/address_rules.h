@@ -1,0 +1,36 @@
+#pragma once
+// The shape rules of an address and the table of accepted top-level labels.
+#include <string>
+#include <string_view>
+
+namespace quorvex {
+
+// a-z, 0-9, ".", "-", "_" by code. Capitals are not address characters: the scanner folds
+// them before asking.
+constexpr bool IsAddressChar(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+}
+constexpr bool IsAlnumChar(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+// The same for a text of one character; the empty text is neither.
+constexpr bool IsAddressChar(std::string_view oneChar) noexcept {
+  return !oneChar.empty() && IsAddressChar(oneChar.front());
+}
+constexpr bool IsAlnumChar(std::string_view oneChar) noexcept {
+  return !oneChar.empty() && IsAlnumChar(oneChar.front());
+}
+
+// Drops characters that are not letters or digits from the front, then from the back.
+void TrimToAlnum(std::string& text);
+
+// True when two characters that are not letters or digits stand side by side.
+bool HasSpecialPair(std::string_view text) noexcept;
+
+// 252 labels, each preceded by "/", the last also followed by one: 768 characters.
+extern const std::string_view kTopLevelDomains;
+
+// Exact, case-sensitive match of "/" + label + "/" in the table.
+bool IsAcceptedTopLevel(std::string_view label) noexcept;
+
+}  // namespace quorvex

@@ -1,0 +1,3 @@
+#include "extraction/filter_settings.h"
+
+namespace quorvex {}  // namespace quorvex

@@ -1,0 +1,3 @@
+#include "extraction/folder_walk.h"
+
+namespace quorvex {}  // namespace quorvex

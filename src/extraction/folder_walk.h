@@ -1,0 +1,36 @@
+#pragma once
+// The walk of a dropped folder: a folder's own files in listing order, then its subfolders,
+// last-listed first, each completely. Names beginning with "." or holding "?" are passed over.
+// Iterative, so depth costs no stack; a folder reached again through a link is not walked
+// twice.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvex {
+
+enum class WalkProblemKind {
+  EntryUnreadable,   // an entry whose attributes cannot be read
+  FolderUnlistable,  // a subfolder that cannot be listed
+  PathTooLong,       // the path grew longer than the system can open
+};
+
+struct WalkProblem {
+  WalkProblemKind kind;
+  std::string path;
+  int errorNumber = 0;
+};
+
+struct WalkHooks {
+  // Told of every entry the walk had to skip; the walk goes on.
+  std::function<void(const WalkProblem&)> reportProblem;
+  // Asked after each listed folder; true ends the walk early.
+  std::function<bool()> stopRequested;
+};
+
+// Appends the full paths of all files below folder to fileList; with newList set, fileList is
+// emptied first. The child of "/" is "/name", never "//name".
+void CollectFiles(const std::string& folder, bool newList, std::vector<std::string>& fileList,
+                  const WalkHooks& hooks = {});
+
+}  // namespace quorvex

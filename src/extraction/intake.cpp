@@ -1,0 +1,3 @@
+#include "extraction/intake.h"
+
+namespace quorvex {}  // namespace quorvex

@@ -1,0 +1,3 @@
+#include "extraction/list_export.h"
+
+namespace quorvex {}  // namespace quorvex

@@ -1,0 +1,33 @@
+#pragma once
+// What a saved address list holds, and the name proposed for it.
+#include <string>
+#include <string_view>
+
+namespace quorvex {
+
+class AddressList;
+
+struct LocalDateTime {
+  int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// The clock, behind an interface so tests can fix the time.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalDateTime Now() const = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  LocalDateTime Now() const override;
+};
+
+// CSV: the header line "E-Mail-Adresse" first. Then every row from the top, each line ended
+// by CR LF; nothing else: no quoting, no byte-order mark.
+std::string BuildListFileContent(const AddressList& list, bool csv);
+
+// programFolder (ending in a separator) + "e-Mail-Adressen (dd.mm.yyyy hh-mm-ss).txt|csv".
+std::string ProposedListFileName(std::string_view programFolder, const LocalDateTime& now, bool csv);
+
+}  // namespace quorvex

@@ -1,0 +1,3 @@
+#include "extraction/scanner.h"
+
+namespace quorvex {}  // namespace quorvex

@@ -1,0 +1,7 @@
+#include "support/support_hooks.h"
+
+namespace quorvex {
+
+std::unique_ptr<WindowHooks> MakeSupportHooks() { return std::make_unique<WindowHooks>(); }
+
+}  // namespace quorvex

@@ -1,0 +1,3 @@
+#include "util/counters.h"
+
+namespace quorvex {}  // namespace quorvex

@@ -1,0 +1,3 @@
+#include "util/file_io.h"
+
+namespace quorvex {}  // namespace quorvex

@@ -1,0 +1,3 @@
+#include "util/message_text.h"
+
+namespace quorvex {}  // namespace quorvex

@@ -1,0 +1,37 @@
+#pragma once
+// The engine's own German texts, in one place. They are shown as they stand.
+#include <string_view>
+
+namespace quorvex::text {
+
+inline constexpr std::string_view kProductName = "Quorvex";
+
+// Status line.
+inline constexpr std::string_view kStatusStartHint = "Zu filternde Dateien in die Liste ziehen ...";
+inline constexpr std::string_view kStatusSearching = "Suche nach Dateien läuft ...";
+inline constexpr std::string_view kStatusDone = "Fertig.";
+inline constexpr std::string_view kStatusFilteringMiddle = " wird gefiltert ... (Datei ";
+inline constexpr std::string_view kStatusFilteringEnd = ")";
+inline constexpr std::string_view kEntriesSuffix = " Einträge";
+
+// Refused dropped paths: first part, the path, then the second part. The line break
+// after the closing quote is one carriage return.
+inline constexpr std::string_view kPathUnreadableBefore = "Auf die Datei '";
+inline constexpr std::string_view kPathUnreadableAfter =
+    "'\rkann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt.";
+inline constexpr std::string_view kPathInvalidBefore = "Der Verzeichnisname '";
+inline constexpr std::string_view kPathInvalidAfter =
+    "'\renthält ungültige Zeichen und wird daher nicht berücksichtigt.";
+
+// Read failure: %1 the path as given, %2 the product name. Kept exactly as stored,
+// escapes included.
+inline constexpr std::string_view kReadFailureTemplate =
+    "Die Datei %1 konnte nicht eingelesen werden. Ggf. ist sie zurzeit von einer anderen "
+    "Applikation geöffnet.\\n\\nDrücken Sie 'Ja', um den Zugriff zu wiederholen.\\nWählen Sie "
+    "'Nein', um die Datei auszulassen und fortzufahen.\\Mit Abbrechen beenden Sie %2.";
+
+// The address list export.
+inline constexpr std::string_view kCsvHeader = "E-Mail-Adresse";
+inline constexpr std::string_view kListFileNameStart = "e-Mail-Adressen (";
+
+}  // namespace quorvex::text

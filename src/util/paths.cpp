@@ -1,0 +1,3 @@
+#include "util/paths.h"
+
+namespace quorvex {}  // namespace quorvex

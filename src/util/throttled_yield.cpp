@@ -1,0 +1,3 @@
+#include "util/throttled_yield.h"
+
+namespace quorvex {}  // namespace quorvex

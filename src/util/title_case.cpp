@@ -1,0 +1,3 @@
+#include "util/title_case.h"
+
+namespace quorvex {}  // namespace quorvex

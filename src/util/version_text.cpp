@@ -1,0 +1,3 @@
+#include "util/version_text.h"
+
+namespace quorvex {}  // namespace quorvex
