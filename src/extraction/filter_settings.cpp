@@ -1,3 +1,35 @@
 #include "extraction/filter_settings.h"
 
-namespace quorvex {}  // namespace quorvex
+#include <cstddef>
+
+namespace quorvex {
+
+FilterEntry MakeFilterEntry(std::string_view typedText, bool checked) {
+  // Only the space character counts: a tab or line break typed into the box is part of
+  // the fragment, as it always was.
+  const std::size_t first = typedText.find_first_not_of(' ');
+  const std::string_view trimmed =
+      first == std::string_view::npos
+          ? std::string_view{}
+          : typedText.substr(first, typedText.find_last_not_of(' ') - first + 1);
+
+  FilterEntry entry;
+  entry.checked = checked;
+  entry.fragment.reserve(trimmed.size());
+  for (const char c : trimmed) {
+    entry.fragment.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return entry;
+}
+
+bool FilterSettings::Passes(std::string_view address) const noexcept {
+  if (mustContain.Active() && address.find(mustContain.fragment) == std::string_view::npos) {
+    return false;
+  }
+  if (mustNotContain.Active() && address.find(mustNotContain.fragment) != std::string_view::npos) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quorvex

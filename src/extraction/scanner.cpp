@@ -1,3 +1,172 @@
 #include "extraction/scanner.h"
 
-namespace quorvex {}  // namespace quorvex
+#include <array>
+#include <cstring>
+
+#include "extraction/address_rules.h"
+#include "util/counters.h"
+#include "util/file_io.h"
+#include "util/message_text.h"
+#include "util/messages.h"
+#include "util/paths.h"
+#include "util/title_case.h"
+
+namespace quorvex {
+
+namespace {
+
+// What a byte is to the scanner once capitals are folded. Folding on the fly through a table
+// spares a lower-cased copy of a file that may be hundreds of megabytes long.
+enum class ByteKind : unsigned char { Separator, Alnum, Special };
+
+struct ByteTables {
+  std::array<char, 256> folded{};
+  std::array<ByteKind, 256> kind{};
+};
+
+constexpr ByteTables BuildByteTables() {
+  ByteTables tables;
+  for (int code = 0; code < 256; ++code) {
+    char c = static_cast<char>(code);
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    tables.folded[static_cast<std::size_t>(code)] = c;
+    tables.kind[static_cast<std::size_t>(code)] = IsAlnumChar(c)     ? ByteKind::Alnum
+                                                  : IsAddressChar(c) ? ByteKind::Special
+                                                                     : ByteKind::Separator;
+  }
+  return tables;
+}
+
+constexpr ByteTables kByteTables = BuildByteTables();
+
+ByteKind KindOf(char c) { return kByteTables.kind[static_cast<unsigned char>(c)]; }
+char Folded(char c) { return kByteTables.folded[static_cast<unsigned char>(c)]; }
+bool IsRunByte(char c) { return KindOf(c) != ByteKind::Separator; }
+
+// TrimToAlnum on a run of the unfolded text, without copying it.
+std::string_view TrimmedRun(std::string_view run) {
+  std::size_t first = 0;
+  while (first < run.size() && KindOf(run[first]) != ByteKind::Alnum) ++first;
+  std::size_t last = run.size();
+  while (last > first && KindOf(run[last - 1]) != ByteKind::Alnum) --last;
+  return run.substr(first, last - first);
+}
+
+// Appends the folded part; false when two of ".", "-", "_" stand side by side in it. Both
+// parts are trimmed to a letter or digit at each end, so checking them one by one is the
+// same as checking local part and domain part joined.
+bool AppendFoldedPart(std::string_view part, std::string& out) {
+  bool previousWasSpecial = false;
+  for (const char c : part) {
+    const bool special = KindOf(c) == ByteKind::Special;
+    if (special && previousWasSpecial) return false;
+    previousWasSpecial = special;
+    out.push_back(Folded(c));
+  }
+  return true;
+}
+
+// Builds the lower-case address from the two runs into out when the candidate is valid.
+bool BuildValidAddress(std::string_view localRun, std::string_view domainRun, std::string& out) {
+  const std::string_view local = TrimmedRun(localRun);
+  const std::string_view domain = TrimmedRun(domainRun);
+  if (local.size() < 2 || domain.empty()) return false;
+
+  out.clear();
+  if (!AppendFoldedPart(local, out)) return false;
+  out.push_back('@');
+  if (!AppendFoldedPart(domain, out)) return false;
+
+  const std::string_view foldedDomain = std::string_view{out}.substr(local.size() + 1);
+  if (foldedDomain.find('_') != std::string_view::npos) return false;
+  const std::size_t lastDot = foldedDomain.rfind('.');
+  if (lastDot == std::string_view::npos) return false;
+  return IsAcceptedTopLevel(foldedDomain.substr(lastDot + 1));
+}
+
+}  // namespace
+
+ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink) {
+  ScanSummary summary;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::string address;
+
+  // The byte before the search position is always a separator (the "@" just looked at, or
+  // the byte that ended the last domain run), so no local run reaches back past it: every
+  // byte is walked at most twice, once by memchr and once as part of a run.
+  std::size_t searchFrom = 0;
+  while (searchFrom < size) {
+    const void* found = std::memchr(data + searchFrom, '@', size - searchFrom);
+    if (found == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    ++summary.atSigns;
+
+    std::size_t localStart = at;
+    while (localStart > searchFrom && IsRunByte(data[localStart - 1])) --localStart;
+    if (localStart == at) {
+      searchFrom = at + 1;
+      continue;
+    }
+
+    std::size_t domainEnd = at + 1;
+    while (domainEnd < size && IsRunByte(data[domainEnd])) ++domainEnd;
+    // The byte that ended the domain run is passed over, even when it is a second "@".
+    searchFrom = domainEnd + 1;
+
+    const std::string_view localRun = text.substr(localStart, at - localStart);
+    const std::string_view domainRun = text.substr(at + 1, domainEnd - at - 1);
+    if (!BuildValidAddress(localRun, domainRun, address) || !filters.Passes(address)) continue;
+
+    ++summary.addresses;
+    if (!sink.Take(address)) {
+      summary.stopped = true;
+      break;
+    }
+  }
+  return summary;
+}
+
+std::string ScanHost::ReadFile(const std::string& path, int& errorNumber) {
+  return ReadWholeFile(path, errorNumber);
+}
+
+ScanFileOutcome FileScanner::ScanFile(const std::string& path, ScanHost& host) {
+  std::string fileText;
+  for (;;) {
+    int errorNumber = 0;
+    fileText = host.ReadFile(path, errorNumber);
+    if (errorNumber == 0) break;
+    switch (host.AskReadFailure(path, ReadFailureMessage(path))) {
+      case ReadFailureAnswer::Retry:
+        continue;
+      case ReadFailureAnswer::Skip:
+        return ScanFileOutcome::Skipped;
+      case ReadFailureAnswer::Cancel:
+        return ScanFileOutcome::Cancelled;
+    }
+  }
+
+  if (fileText.find('@') == std::string::npos) return ScanFileOutcome::NoAtSign;
+
+  const FilterSettings filters = host.FetchFilters();
+  Increment(scannedFileCount_);
+  host.ShowStatus(FilteringStatusText(path, scannedFileCount_));
+
+  const ScanSummary summary = ScanText(fileText, filters, host);
+  return summary.stopped ? ScanFileOutcome::Stopped : ScanFileOutcome::Scanned;
+}
+
+std::string FilteringStatusText(std::string_view path, std::int32_t fileNumber) {
+  std::string status = TitleCaseWords(FileNamePart(path));
+  status += text::kStatusFilteringMiddle;
+  status += std::to_string(fileNumber);
+  status += text::kStatusFilteringEnd;
+  return status;
+}
+
+std::string ReadFailureMessage(std::string_view path) {
+  return FormatMessageText(text::kReadFailureTemplate, {path, text::kProductName});
+}
+
+}  // namespace quorvex
