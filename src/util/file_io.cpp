@@ -1,3 +1,190 @@
 #include "util/file_io.h"
 
-namespace quorvex {}  // namespace quorvex
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "util/hidden_list.h"
+#include "util/paths.h"
+#include "util/temp_file.h"
+#include "util/unique_fd.h"
+
+namespace quorvex {
+
+namespace {
+
+// A C path stops at the first NUL: such a name would silently point at another file.
+bool UsableAsPath(const std::string& path) {
+  return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
+
+// Reads from the current position to the end of the file into text, starting at text[0] with
+// room for the expected size. The text ends up exactly as long as what was read.
+int ReadToEnd(int fd, std::string& text) {
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t count = ::read(fd, text.data() + filled, text.size() - filled);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoOr(EIO);
+    }
+    if (count == 0) {  // the file shrank since fstat: keep what was there
+      text.resize(filled);
+      return 0;
+    }
+    filled += static_cast<std::size_t>(count);
+  }
+  // The size from fstat is only a hint: a growing file, or one that reports 0 like many
+  // kernel files, still has to be read to its real end.
+  char more[16384];
+  for (;;) {
+    const ssize_t count = ::read(fd, more, sizeof more);
+    if (count == 0) return 0;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoOr(EIO);
+    }
+    text.append(more, static_cast<std::size_t>(count));
+  }
+}
+
+std::string Quoted(std::string_view path) { return "'" + std::string(path) + "'"; }
+
+[[noreturn]] void Fail(const std::string& path, int errorNumber, const std::string& step) {
+  throw FileWriteError(path, errorNumber,
+                       "Die Datei " + Quoted(path) + " konnte nicht geschrieben werden (" + step +
+                           "): " + DescribeErrorNumber(errorNumber));
+}
+
+// The file that a write to path really changes: a link is followed to the file it names, so
+// saving over a link updates that file instead of replacing the link.
+std::string WriteTarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  // A dangling link has nothing to update; it is replaced like any other name.
+  return resolved ? std::string(resolved.get()) : path;
+}
+
+void WriteAll(int fd, std::string_view contents, const std::string& path,
+              const std::string& tempPath) {
+  // Linux writes at most about 2 GiB per call; larger texts go in several.
+  constexpr std::size_t kChunk = std::size_t{1} << 30;
+  while (!contents.empty()) {
+    const ssize_t count = ::write(fd, contents.data(), std::min(contents.size(), kChunk));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      Fail(path, count < 0 ? ErrnoOr(EIO) : ENOSPC,
+           "Schreiben in die temporäre Datei " + Quoted(tempPath));
+    }
+    contents.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+// After the rename the new name lives in the folder; flushing the folder makes it survive a
+// power loss. Best effort only: the data are already safe in the file.
+void FlushFolder(std::string_view folder) {
+  UniqueFd fd(::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Valid()) ::fsync(fd.Get());
+}
+
+}  // namespace
+
+FileWriteError::FileWriteError(std::string path, int errorNumber, const std::string& what)
+    : std::runtime_error(what), path_(std::move(path)), errorNumber_(errorNumber) {}
+
+bool FileExists(const std::string& path) noexcept {
+  if (!UsableAsPath(path)) return false;
+  struct stat info {};
+  // stat follows links; devices, pipes and sockets are system files and never ordinary.
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return !IsListedAsHidden(FolderPart(path), FileNamePart(path));
+}
+
+std::string ReadWholeFile(const std::string& path, int& errorNumber) noexcept {
+  if (!FileExists(path)) return {};
+  // O_NONBLOCK: should the name have become a pipe since the test, the open must not wait
+  // for a writer; a file under a lease answers at once instead of hanging the scan.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.Valid()) {
+    errorNumber = ErrnoOr(EIO);
+    return {};
+  }
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) {
+    errorNumber = ErrnoOr(EIO);
+    return {};
+  }
+  // Swapped for something other than a regular file since the test: no longer ordinary.
+  if (!S_ISREG(info.st_mode)) return {};
+
+  try {
+    const auto size = static_cast<std::uintmax_t>(std::max<off_t>(info.st_size, 0));
+    std::string text;
+    if (size > text.max_size()) {
+      errorNumber = ENOMEM;
+      return {};
+    }
+    text.resize(static_cast<std::size_t>(size));
+    if (const int failure = ReadToEnd(fd.Get(), text); failure != 0) {
+      errorNumber = failure;
+      return {};
+    }
+    return text;
+  } catch (...) {  // std::bad_alloc, std::length_error: no memory for a text of this size
+    errorNumber = ENOMEM;
+    return {};
+  }
+}
+
+void WriteWholeFile(const std::string& path, std::string_view contents) {
+  if (path.empty()) Fail(path, ENOENT, "kein Dateiname angegeben");
+  if (!UsableAsPath(path)) Fail(path, EINVAL, "der Name enthält ein Nullzeichen");
+
+  const std::string target = WriteTarget(path);
+  const std::string_view name = FileNamePart(target);
+  if (name.empty()) Fail(path, EISDIR, "der Name endet mit einem Schrägstrich");
+  if (struct stat info {}; ::stat(target.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) Fail(path, EISDIR, "an dieser Stelle steht ein Ordner");
+    // A device or pipe cannot hold "exactly these bytes", and replacing it could destroy
+    // something like /dev/null for the whole system.
+    if (!S_ISREG(info.st_mode)) {
+      Fail(path, EINVAL, "an dieser Stelle steht ein Gerät, eine Pipe oder ein Socket");
+    }
+  }
+
+  const std::string_view folder = FolderPart(target);
+  int createFailure = 0;
+  TempFile temp = TempFile::CreateIn(folder, createFailure);
+  if (!temp.Valid()) {
+    Fail(path, createFailure, "Anlegen einer temporären Datei im Ordner " + Quoted(folder));
+  }
+
+  WriteAll(temp.Fd(), contents, path, temp.Path());
+  if (::fsync(temp.Fd()) != 0) {
+    Fail(path, ErrnoOr(EIO), "Sichern der temporären Datei " + Quoted(temp.Path()) + " auf dem Datenträger");
+  }
+  if (const int failure = temp.CloseFile(); failure != 0) {
+    Fail(path, failure, "Schließen der temporären Datei " + Quoted(temp.Path()));
+  }
+  if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
+    Fail(path, ErrnoOr(EIO),
+         "Umbenennen der temporären Datei " + Quoted(temp.Path()) + " in " + Quoted(target));
+  }
+  temp.Keep();
+  FlushFolder(folder);
+}
+
+}  // namespace quorvex
