@@ -5,6 +5,7 @@
 // twice.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvex {
@@ -29,8 +30,14 @@ struct WalkHooks {
 };
 
 // Appends the full paths of all files below folder to fileList; with newList set, fileList is
-// emptied first. The child of "/" is "/name", never "//name".
+// emptied first. The child of "/" is "/name", never "//name". Links are followed; whatever is
+// not a folder (devices and pipes included) counts as a file, the reader decides about those.
+// The dropped folder itself failing to list is reported as FolderUnlistable.
 void CollectFiles(const std::string& folder, bool newList, std::vector<std::string>& fileList,
                   const WalkHooks& hooks = {});
+
+// What a child's name is appended to: the folder and a separator, unless the folder already
+// ends in one.
+std::string FolderPrefix(std::string_view folder);
 
 }  // namespace quorvex
