@@ -1,0 +1,220 @@
+#include "extraction/intake.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+using testing::TempDir;
+
+// Records everything the intake asks of the window; reads go to the real files unless a path
+// is told to fail.
+class FakeHost : public IntakeHost {
+ public:
+  std::vector<std::string> reads;
+  std::vector<std::string> stopMessages;
+  std::vector<std::string> statuses;
+  std::vector<std::string> addresses;
+  std::vector<WalkProblem> problems;
+  std::map<std::string, int> failingReads;
+  ReadFailureAnswer answer = ReadFailureAnswer::Skip;
+  std::size_t acceptAddresses = SIZE_MAX;  // the sink says stop after this many
+  std::size_t stopAfterReads = SIZE_MAX;   // StopRequested turns true after this many reads
+
+  std::string ReadFile(const std::string& path, int& errorNumber) override {
+    reads.push_back(path);
+    if (const auto failing = failingReads.find(path); failing != failingReads.end()) {
+      errorNumber = failing->second;
+      return {};
+    }
+    return ScanHost::ReadFile(path, errorNumber);
+  }
+  ReadFailureAnswer AskReadFailure(const std::string&, const std::string&) override { return answer; }
+  FilterSettings FetchFilters() override { return {}; }
+  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+  bool Take(std::string_view address) override {
+    addresses.emplace_back(address);
+    return addresses.size() < acceptAddresses;
+  }
+  void ShowStopMessage(const std::string& text) override { stopMessages.push_back(text); }
+  void ReportWalkProblem(const WalkProblem& problem) override { problems.push_back(problem); }
+  bool StopRequested() override { return reads.size() >= stopAfterReads; }
+};
+
+// Every file holds one address named after it, so the order of the addresses shows the
+// order of the scans as well.
+std::string WriteMailFile(const TempDir& temp, const std::string& relative, const std::string& user) {
+  return temp.WriteFile(relative, "From: " + user + "@example.com\n");
+}
+
+std::vector<std::string> WalkOf(const std::string& folder) {
+  std::vector<std::string> files;
+  CollectFiles(folder, true, files);
+  return files;
+}
+
+const std::string kSearching = "Suche nach Dateien läuft ...";
+
+TEST(Intake, FileThenFolderScansTheFileFirstThenTheTreeInWalkOrder) {
+  const TempDir temp;
+  const std::string single = WriteMailFile(temp, "single.txt", "single");
+  WriteMailFile(temp, "D/b.txt", "bb");
+  WriteMailFile(temp, "D/Sub1/c.txt", "cc");
+  WriteMailFile(temp, "D/Sub2/Sub3/e.txt", "ee");
+  WriteMailFile(temp, "D/.profile", "hidden");
+
+  std::vector<std::string> expected{single};
+  for (const std::string& file : WalkOf(temp / "D")) expected.push_back(file);
+
+  FakeHost host;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({single, temp / "D"}, host), IntakeOutcome::Completed);
+  EXPECT_EQ(host.reads, expected);
+  EXPECT_EQ(host.addresses.size(), 4u);
+  EXPECT_EQ(host.addresses.front(), "single@example.com");
+  EXPECT_TRUE(host.stopMessages.empty());
+  // The search text comes before each dropped path, the scanner's text once per file.
+  ASSERT_EQ(host.statuses.size(), 6u);
+  EXPECT_EQ(host.statuses[0], kSearching);
+  EXPECT_EQ(host.statuses[1], "Single.Txt wird gefiltert ... (Datei 1)");
+  EXPECT_EQ(host.statuses[2], kSearching);
+  EXPECT_EQ(intake.ScannedFileCount(), 4);
+}
+
+TEST(Intake, FolderDroppedBeforeAFileIsScannedFirst) {
+  const TempDir temp;
+  const std::string inFolder = WriteMailFile(temp, "D/inner.txt", "inner");
+  const std::string single = WriteMailFile(temp, "single.txt", "single");
+  FakeHost host;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({temp / "D", single}, host), IntakeOutcome::Completed);
+  EXPECT_EQ(host.reads, (std::vector<std::string>{inFolder, single}));
+}
+
+TEST(Intake, RefusedPathsGetTheirMessageAndTheIntakeGoesOn) {
+  const TempDir temp;
+  const std::string questionFile = WriteMailFile(temp, "a?b.txt", "question");
+  const std::string questionFolder = temp.MakeFolder("q?dir");
+  WriteMailFile(temp, "q?dir/inside.txt", "inside");
+  const std::string missing = temp / "alt.txt";
+  const std::string missingWithQuestion = temp / "weg?.txt";
+  const std::string good = WriteMailFile(temp, "good.txt", "good");
+
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {missing, "Auf die Datei '" + missing + "'\rkann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt."},
+      {questionFile, "Der Verzeichnisname '" + questionFile +
+                         "'\renthält ungültige Zeichen und wird daher nicht berücksichtigt."},
+      {questionFolder, "Der Verzeichnisname '" + questionFolder +
+                           "'\renthält ungültige Zeichen und wird daher nicht berücksichtigt."},
+      // The attributes are read first: a path that does not exist is unreadable, "?" or not.
+      {missingWithQuestion, PathUnreadableMessage(missingWithQuestion)},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    Intake intake;
+    EXPECT_EQ(intake.TakeIn({c.path, good}, host), IntakeOutcome::Completed) << c.path;
+    EXPECT_EQ(host.stopMessages, (std::vector<std::string>{c.message}));
+    EXPECT_EQ(host.reads, (std::vector<std::string>{good})) << c.path;
+    EXPECT_EQ(host.statuses.front(), kSearching);
+  }
+}
+
+TEST(Intake, CancelledReadFailureEndsTheIntakeAtOnce) {
+  const TempDir temp;
+  const std::string first = WriteMailFile(temp, "D/first.txt", "first");
+  const std::string later = WriteMailFile(temp, "later.txt", "later");
+  FakeHost host;
+  host.failingReads[first] = EIO;
+  host.answer = ReadFailureAnswer::Cancel;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({temp / "D", later}, host), IntakeOutcome::Cancelled);
+  EXPECT_EQ(host.reads, (std::vector<std::string>{first}));
+}
+
+TEST(Intake, SkippedReadFailureGoesOnWithTheNextFile) {
+  const TempDir temp;
+  const std::string broken = WriteMailFile(temp, "broken.txt", "broken");
+  const std::string next = WriteMailFile(temp, "next.txt", "next");
+  FakeHost host;
+  host.failingReads[broken] = EIO;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({broken, next}, host), IntakeOutcome::Completed);
+  EXPECT_EQ(host.addresses, (std::vector<std::string>{"next@example.com"}));
+}
+
+TEST(Intake, TwoFoldersAreWalkedOneAfterTheOtherEachFromAnEmptyList) {
+  const TempDir temp;
+  const std::string one = WriteMailFile(temp, "one/a.txt", "aa");
+  const std::string two = WriteMailFile(temp, "two/b.txt", "bb");
+  FakeHost host;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({temp / "one", temp / "two"}, host), IntakeOutcome::Completed);
+  EXPECT_EQ(host.reads, (std::vector<std::string>{one, two}));
+  EXPECT_EQ(intake.FileList(), (std::vector<std::string>{two}));
+
+  // The file count goes on across drops.
+  FakeHost again;
+  intake.TakeIn({one}, again);
+  EXPECT_EQ(again.statuses.back(), "A.Txt wird gefiltert ... (Datei 3)");
+}
+
+TEST(Intake, SinkThatHasEnoughStopsTheIntake) {
+  const TempDir temp;
+  const std::string first = WriteMailFile(temp, "first.txt", "first");
+  const std::string second = WriteMailFile(temp, "second.txt", "second");
+  FakeHost host;
+  host.acceptAddresses = 1;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({first, second}, host), IntakeOutcome::Stopped);
+  EXPECT_EQ(host.reads, (std::vector<std::string>{first}));
+}
+
+TEST(Intake, StopRequestEndsTheIntakeBetweenFiles) {
+  const TempDir temp;
+  WriteMailFile(temp, "D/a.txt", "aa");
+  WriteMailFile(temp, "D/b.txt", "bb");
+  const std::string later = WriteMailFile(temp, "later.txt", "later");
+  FakeHost host;
+  host.stopAfterReads = 1;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({temp / "D", later}, host), IntakeOutcome::Stopped);
+  EXPECT_EQ(host.reads.size(), 1u);
+}
+
+TEST(Intake, WalkProblemsReachTheHostAndTheRestIsScanned) {
+  const TempDir temp;
+  const std::string kept = WriteMailFile(temp, "D/kept.txt", "kept");
+  std::filesystem::create_symlink(temp / "D/nowhere", temp / "D/broken");
+  FakeHost host;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({temp / "D"}, host), IntakeOutcome::Completed);
+  EXPECT_EQ(host.reads, (std::vector<std::string>{kept}));
+  ASSERT_EQ(host.problems.size(), 1u);
+  EXPECT_EQ(host.problems[0].kind, WalkProblemKind::EntryUnreadable);
+  EXPECT_EQ(host.problems[0].path, temp / "D/broken");
+}
+
+TEST(Intake, EmptyFolderAndEmptyDropScanNothing) {
+  const TempDir temp;
+  temp.MakeFolder("empty/only/subfolders");
+  FakeHost host;
+  Intake intake;
+  EXPECT_EQ(intake.TakeIn({temp / "empty"}, host), IntakeOutcome::Completed);
+  EXPECT_EQ(intake.TakeIn({}, host), IntakeOutcome::Completed);
+  EXPECT_TRUE(host.reads.empty());
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{kSearching}));
+}
+
+}  // namespace
+}  // namespace quorvex
