@@ -1,7 +1,42 @@
 #include "support/support_hooks.h"
 
+#include "support/help.h"
+#include "support/information_box.h"
+#include "support/settings_store.h"
+#include "support/shell_open.h"
+#include "support/web_links.h"
+#include "support/window_placement.h"
+#include "util/paths.h"
+
 namespace quorvex {
 
-std::unique_ptr<WindowHooks> MakeSupportHooks() { return std::make_unique<WindowHooks>(); }
+SupportHooks::SupportHooks(Parts parts)
+    : store_(std::move(parts.store)),
+      opener_(std::move(parts.opener)),
+      informationBox_(std::move(parts.informationBox)),
+      endpoints_(parts.endpoints),
+      programFolder_(std::move(parts.programFolder)),
+      about_(std::move(parts.endpoints), std::move(parts.versions), std::move(parts.year), *opener_) {}
+
+SupportHooks::~SupportHooks() = default;
+
+void SupportHooks::RestoreWindowPlacement(QWidget& window) { quorvex::RestoreWindowPlacement(*store_, window); }
+
+void SupportHooks::SaveWindowPlacement(QWidget& window) { quorvex::SaveWindowPlacement(*store_, window); }
+
+void SupportHooks::ShowHelp(QWidget& window) {
+  quorvex::ShowHelp(programFolder_, *informationBox_, *opener_, &window);
+}
+
+void SupportHooks::ShowAbout() { about_.ShowAbout(); }
+
+void SupportHooks::OpenHomePage() { quorvex::OpenHomePage(*opener_, endpoints_); }
+
+std::unique_ptr<WindowHooks> MakeSupportHooks() {
+  return std::make_unique<SupportHooks>(SupportHooks::Parts{
+      std::make_unique<QtSettingsStore>(), std::make_unique<DesktopUrlOpener>(),
+      std::make_unique<MessageBoxInformation>(), BuiltInWebEndpoints(), ProgramFolder(), &RunningVersionTexts,
+      &CurrentYear});
+}
 
 }  // namespace quorvex

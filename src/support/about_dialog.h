@@ -1,0 +1,42 @@
+#pragma once
+// ShowAbout: one About dialog at a time. A second call brings the open one to the front
+// without composing it again; once closed, the next call composes a new one, so the year
+// and the version texts are taken afresh.
+#include <QPointer>
+#include <functional>
+
+#include "support/version_texts.h"
+#include "support/web_endpoints.h"
+
+namespace quorvex {
+
+class InfoForm;
+class UrlOpener;
+
+class AboutDialog {
+ public:
+  using VersionSource = std::function<VersionTexts()>;
+  using YearSource = std::function<int()>;
+
+  // The opener must outlive this object.
+  AboutDialog(WebEndpoints endpoints, VersionSource versions, YearSource year, UrlOpener& opener);
+  ~AboutDialog();
+  AboutDialog(const AboutDialog&) = delete;
+  AboutDialog& operator=(const AboutDialog&) = delete;
+
+  void ShowAbout();
+  // The open dialog, or null.
+  InfoForm* OpenForm() const;
+
+ private:
+  WebEndpoints endpoints_;
+  VersionSource versions_;
+  YearSource year_;
+  UrlOpener& opener_;
+  QPointer<InfoForm> form_;
+};
+
+// This year by the local clock.
+int CurrentYear();
+
+}  // namespace quorvex

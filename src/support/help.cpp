@@ -1,0 +1,51 @@
+#include "support/help.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include "support/information_box.h"
+#include "support/shell_open.h"
+#include "support/support_texts.h"
+#include "util/file_io.h"
+#include "util/paths.h"
+
+namespace quorvex {
+
+std::array<std::string, 8> HelpFileCandidates(const std::string& programFolder) {
+  const std::string folder = WithTrailingBackslash(programFolder);
+  const std::string subfolder = std::string("hilfe") + kPathSeparator;
+  std::array<std::string, 8> candidates;
+  std::size_t next = 0;
+  // Nested so that the page beside the program wins over the subfolder, "index" over
+  // "hilfe", and ".htm" over ".html".
+  for (const bool inSubfolder : {false, true}) {
+    for (const bool namedHilfe : {false, true}) {
+      for (const bool longExtension : {false, true}) {
+        candidates[next++] = folder + ChooseText(subfolder, inSubfolder, "") +
+                             ChooseText("hilfe", namedHilfe, "index") + ".htm" +
+                             ChooseText("l", longExtension, "");
+      }
+    }
+  }
+  return candidates;
+}
+
+std::string FindHelpFile(const std::string& programFolder) {
+  for (const std::string& candidate : HelpFileCandidates(programFolder)) {
+    if (FileExists(candidate)) return candidate;
+  }
+  return {};
+}
+
+void ShowHelp(const std::string& programFolder, InformationBox& box, UrlOpener& opener, QWidget* parent) {
+  const std::string page = FindHelpFile(programFolder);
+  if (page.empty()) {
+    box.ShowInformation(parent, text::kHelpNotFound);
+    return;
+  }
+  // The path holds the file system's bytes; decode them the way Qt decodes file names.
+  ShellOpen(opener, QFile::decodeName(QByteArray::fromStdString(page)), WindowState::NoPreference);
+}
+
+}  // namespace quorvex
