@@ -21,6 +21,21 @@ bool TextBefore(const std::string* left, const std::string* right) { return *lef
 
 }  // namespace
 
+AddressList::AddressList(const AddressList& other)
+    : panelsChanged(other.panelsChanged),
+      texts_(other.texts_),
+      sortingOn_(other.sortingOn_),
+      countText_(other.countText_),
+      statusText_(other.statusText_) {
+  rows_.reserve(other.rows_.size());
+  for (const std::string* text : other.rows_) rows_.push_back(&*texts_.find(*text));
+}
+
+AddressList& AddressList::operator=(const AddressList& other) {
+  if (this != &other) *this = AddressList(other);
+  return *this;
+}
+
 const std::string& AddressList::RowText(std::size_t position) const {
   if (position >= rows_.size()) {
     throw std::out_of_range("AddressList::RowText: position " + std::to_string(position) +

@@ -23,6 +23,14 @@ class AddressList {
     bool sorted = false;  // sorting was on: rows went to their sorted places
   };
 
+  AddressList() = default;
+  // A copy gets rows of its own: rows point at texts, and those must be the copy's texts.
+  AddressList(const AddressList& other);
+  AddressList& operator=(const AddressList& other);
+  AddressList(AddressList&&) noexcept = default;
+  AddressList& operator=(AddressList&&) noexcept = default;
+  ~AddressList() = default;
+
   // Inserts the address lower-cased unless a row with the same text (ignoring case) exists;
   // then rewrites the count panel. True when a row was inserted.
   bool AddAddress(std::string_view address);

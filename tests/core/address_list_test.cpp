@@ -1,0 +1,198 @@
+#include "extraction/address_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quorvex {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+Rows RowsOf(const AddressList& list) {
+  Rows rows;
+  for (std::size_t position = 0; position < list.RowCount(); ++position) rows.push_back(list.RowText(position));
+  return rows;
+}
+
+// A list filled through AddAddress in the given order, panel changes counted.
+struct CountedList {
+  explicit CountedList(const Rows& addresses = {}) {
+    list.panelsChanged = [this] { ++panelChanges; };
+    for (const std::string& address : addresses) list.AddAddress(address);
+  }
+  AddressList list;
+  int panelChanges = 0;
+};
+
+TEST(AddressList, NewRowsGoToTheTopLowerCased) {
+  CountedList counted({"eins@a.de", "Zwei@A.DE", "drei@a.de"});
+  EXPECT_EQ(RowsOf(counted.list), (Rows{"drei@a.de", "zwei@a.de", "eins@a.de"}));
+  EXPECT_EQ(counted.list.CountText(), "3 Einträge");
+  EXPECT_EQ(counted.panelChanges, 3);
+  EXPECT_FALSE(counted.list.SortingOn());
+}
+
+TEST(AddressList, RepeatsInAnyCaseChangeNothing) {
+  CountedList counted({"ab@cd.de"});
+  for (const char* repeat : {"ab@cd.de", "AB@CD.DE", "Ab@cD.de"}) {
+    EXPECT_FALSE(counted.list.AddAddress(repeat)) << repeat;
+    EXPECT_TRUE(counted.list.Contains(repeat)) << repeat;
+  }
+  EXPECT_EQ(RowsOf(counted.list), (Rows{"ab@cd.de"}));
+  EXPECT_EQ(counted.list.CountText(), "1 Einträge");
+  EXPECT_EQ(counted.panelChanges, 1);  // the count is not rewritten for a repeat
+  EXPECT_FALSE(counted.list.Contains("ab@cd.d"));
+}
+
+TEST(AddressList, CountTextHasNoSingularAndStartsEmpty) {
+  CountedList counted;
+  EXPECT_EQ(counted.list.CountText(), "");  // until the first change: the window's own text
+  counted.list.AddAddress("ab@cd.de");
+  EXPECT_EQ(counted.list.CountText(), "1 Einträge");
+  counted.list.Clear();
+  EXPECT_EQ(counted.list.CountText(), "0 Einträge");
+  EXPECT_EQ(counted.list.RowCount(), 0u);
+  EXPECT_FALSE(counted.list.Contains("ab@cd.de"));
+  EXPECT_TRUE(counted.list.AddAddress("ab@cd.de"));  // cleared texts may come back
+  EXPECT_EQ(counted.panelChanges, 3);
+}
+
+TEST(AddressList, ShowStatusSetsPanelTwoAsGiven) {
+  CountedList counted;
+  counted.list.ShowStatus("Fertig.");
+  EXPECT_EQ(counted.list.StatusText(), "Fertig.");
+  EXPECT_EQ(counted.panelChanges, 1);
+}
+
+TEST(AddressList, DeleteMarkedEntries) {
+  const Rows added = {"d@x.de", "b@x.de", "e@x.de", "a@x.de", "c@x.de"};  // shown: c a e b d
+  struct Case {
+    const char* what;
+    std::set<std::size_t> marked;  // display positions before the deletion
+    Rows after;
+  };
+  const Case cases[] = {
+      {"none marked", {}, {"a@x.de", "b@x.de", "c@x.de", "d@x.de", "e@x.de"}},
+      {"all marked", {0, 1, 2, 3, 4}, {}},
+      {"top and bottom", {0, 4}, {"a@x.de", "b@x.de", "e@x.de"}},
+      {"middle", {2}, {"a@x.de", "b@x.de", "c@x.de", "d@x.de"}},
+  };
+  for (const Case& c : cases) {
+    CountedList counted(added);
+    std::vector<std::size_t> asked;
+    const std::size_t removed = counted.list.DeleteMarkedEntries([&](std::size_t position) {
+      asked.push_back(position);
+      return c.marked.count(position) > 0;
+    });
+    EXPECT_EQ(removed, c.marked.size()) << c.what;
+    EXPECT_EQ(RowsOf(counted.list), c.after) << c.what;
+    EXPECT_EQ(counted.list.CountText(), std::to_string(c.after.size()) + " Einträge") << c.what;
+    EXPECT_EQ(counted.panelChanges, static_cast<int>(added.size()) + 1) << c.what;  // rewritten even if unchanged
+    EXPECT_EQ(std::set<std::size_t>(asked.begin(), asked.end()).size(), added.size()) << c.what;
+    EXPECT_TRUE(counted.list.SortingOn()) << c.what;
+    for (const std::string& address : added) {
+      const bool kept = std::find(c.after.begin(), c.after.end(), address) != c.after.end();
+      EXPECT_EQ(counted.list.Contains(address), kept) << c.what << ": " << address;
+    }
+  }
+}
+
+TEST(AddressList, DeletingInSortedModeUsesSortedPositions) {
+  CountedList counted({"c@x.de", "a@x.de", "b@x.de"});
+  counted.list.DeleteMarkedEntries([](std::size_t) { return false; });  // sorting now on
+  counted.list.DeleteMarkedEntries([](std::size_t position) { return position == 0; });
+  EXPECT_EQ(RowsOf(counted.list), (Rows{"b@x.de", "c@x.de"}));
+}
+
+TEST(AddressList, AfterADeletionNewRowsGoToTheirSortedPlace) {
+  CountedList counted({"mm@x.de", "bb@x.de", "yy@x.de"});
+  counted.list.DeleteMarkedEntries([](std::size_t position) { return position == 1; });  // bb
+  for (const char* address : {"zz@x.de", "AA@x.de", "nn@x.de", "bb@x.de"}) counted.list.AddAddress(address);
+  EXPECT_EQ(RowsOf(counted.list), (Rows{"aa@x.de", "bb@x.de", "mm@x.de", "nn@x.de", "yy@x.de", "zz@x.de"}));
+}
+
+TEST(AddressList, SortingIsByteOrderOfTheLowerCaseText) {
+  CountedList counted({"b@x.de", "a-b@x.de", "a.b@x.de", "a_b@x.de", "a0@x.de", "A@x.de", "ab@x.de"});
+  counted.list.SetSorting(true);
+  // "-" 0x2d < "." 0x2e < "0" 0x30 < "@" 0x40 < "_" 0x5f < "b" 0x62
+  EXPECT_EQ(RowsOf(counted.list),
+            (Rows{"a-b@x.de", "a.b@x.de", "a0@x.de", "a@x.de", "a_b@x.de", "ab@x.de", "b@x.de"}));
+  counted.list.SetSorting(false);  // what is shown stays; the next row goes on top
+  counted.list.AddAddress("0@x.de");
+  EXPECT_EQ(counted.list.RowText(0), "0@x.de");
+  EXPECT_EQ(counted.list.RowText(1), "a-b@x.de");
+  EXPECT_EQ(counted.list.RowText(7), "b@x.de");
+}
+
+TEST(AddressList, BatchInUnsortedModeGoesOnTopInOrder) {
+  CountedList counted({"xx@y.de"});
+  const Rows batch = {"bb@y.de", "aa@y.de", "BB@y.de", "xx@Y.DE", "cc@y.de"};
+  const AddressList::BatchResult result = counted.list.AddAddresses(batch);
+  EXPECT_FALSE(result.sorted);
+  EXPECT_EQ(result.insertedPositions, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(RowsOf(counted.list), (Rows{"cc@y.de", "aa@y.de", "bb@y.de", "xx@y.de"}));
+  EXPECT_EQ(counted.list.CountText(), "4 Einträge");
+  EXPECT_EQ(counted.panelChanges, 2);  // one for the first row, one for the whole batch
+}
+
+TEST(AddressList, BatchInSortedModeReportsFinalPositions) {
+  struct Case {
+    const char* what;
+    Rows before;
+    Rows batch;
+    Rows after;
+    std::vector<std::size_t> positions;
+  };
+  const Case cases[] = {
+      {"interleaved", {"bb@y.de", "dd@y.de"}, {"ee@y.de", "aa@y.de", "cc@y.de", "AA@y.de"},
+       {"aa@y.de", "bb@y.de", "cc@y.de", "dd@y.de", "ee@y.de"}, {0, 2, 4}},
+      {"into an empty list", {}, {"bb@y.de", "aa@y.de"}, {"aa@y.de", "bb@y.de"}, {0, 1}},
+      {"all behind", {"aa@y.de"}, {"cc@y.de", "bb@y.de"}, {"aa@y.de", "bb@y.de", "cc@y.de"}, {1, 2}},
+      {"all in front", {"cc@y.de"}, {"bb@y.de", "aa@y.de"}, {"aa@y.de", "bb@y.de", "cc@y.de"}, {0, 1}},
+      {"only repeats", {"aa@y.de"}, {"AA@y.de", "aa@y.de"}, {"aa@y.de"}, {}},
+  };
+  for (const Case& c : cases) {
+    CountedList counted(c.before);
+    counted.list.SetSorting(true);
+    const int changesBefore = counted.panelChanges;
+    const AddressList::BatchResult result = counted.list.AddAddresses(c.batch);
+    EXPECT_TRUE(result.sorted) << c.what;
+    EXPECT_EQ(result.insertedPositions, c.positions) << c.what;
+    EXPECT_EQ(RowsOf(counted.list), c.after) << c.what;
+    EXPECT_EQ(counted.panelChanges - changesBefore, c.positions.empty() ? 0 : 1) << c.what;
+    for (const std::size_t position : c.positions) {
+      EXPECT_TRUE(counted.list.Contains(counted.list.RowText(position))) << c.what;
+    }
+  }
+}
+
+// A copy whose rows still pointed at the original's texts would read freed memory.
+TEST(AddressList, ACopyOutlivesItsOriginal) {
+  AddressList copy;
+  {
+    AddressList original;
+    original.AddAddress("bb@x.de");
+    original.AddAddress("aa@x.de");
+    copy = original;
+    original.Clear();
+    original.AddAddress("zz@x.de");
+  }
+  const AddressList second(copy);
+  copy.AddAddress("cc@x.de");
+  EXPECT_EQ(RowsOf(copy), (Rows{"cc@x.de", "aa@x.de", "bb@x.de"}));
+  EXPECT_EQ(RowsOf(second), (Rows{"aa@x.de", "bb@x.de"}));
+  EXPECT_FALSE(second.Contains("cc@x.de"));
+}
+
+TEST(AddressList, RowTextPastTheEndThrows) {
+  CountedList counted({"ab@cd.de"});
+  EXPECT_THROW(counted.list.RowText(1), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace quorvex

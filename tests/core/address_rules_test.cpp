@@ -1,0 +1,114 @@
+#include "extraction/address_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvex {
+namespace {
+
+std::vector<std::string_view> TableLabels() {
+  std::vector<std::string_view> labels;
+  std::string_view rest = kTopLevelDomains.substr(1);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    labels.push_back(rest.substr(0, slash));
+    rest.remove_prefix(slash + 1);
+  }
+  return labels;
+}
+
+TEST(TopLevelTable, HasTheAgreedShape) {
+  EXPECT_EQ(kTopLevelDomains.size(), 768u);
+  EXPECT_TRUE(kTopLevelDomains.starts_with("/ac/ad/ae/af/"));
+  EXPECT_TRUE(kTopLevelDomains.ends_with("/za/zm/zw/"));
+
+  const std::vector<std::string_view> labels = TableLabels();
+  std::vector<std::string_view> longer;
+  std::size_t twoLetter = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (const char c : labels[i]) EXPECT_TRUE(c >= 'a' && c <= 'z') << labels[i];
+    if (i > 0) {
+      EXPECT_LT(labels[i - 1], labels[i]) << "table out of order at " << labels[i];
+    }
+    if (labels[i].size() == 2) {
+      ++twoLetter;
+    } else {
+      longer.push_back(labels[i]);
+    }
+  }
+  EXPECT_EQ(twoLetter, 243u);
+  EXPECT_EQ(longer, (std::vector<std::string_view>{"biz", "com", "edu", "info", "kids", "mil", "net",
+                                                    "org", "pro"}));
+}
+
+// The fast lookup must agree with the table text for every entry and for near misses.
+TEST(TopLevelTable, LookupAgreesWithEveryEntry) {
+  for (const std::string_view label : TableLabels()) {
+    EXPECT_TRUE(IsAcceptedTopLevel(label)) << label;
+  }
+}
+
+TEST(TopLevelTable, AcceptsAndRejects) {
+  struct Case {
+    std::string_view label;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"de", true},    {"com", true},   {"info", true},  {"kids", true},  {"zw", true},
+      {"ac", true},    {"uk", true},    {"gov", false},  {"int", false},  {"eu", false},
+      {"name", false}, {"gb", false},   {"aero", false}, {"museum", false}, {"coop", false},
+      {"DE", false},   {"De", false},   {"d", false},    {"", false},     {"c0m", false},
+      {"d-e", false},  {"co", true},    {"kid", false},  {"kidsx", false}, {"ac/ad", false},
+      {"/de", false},  {"de/", false},  {"i", false},    {"nfo", false},  {"zz", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAcceptedTopLevel(c.label), c.accepted) << "label \"" << c.label << "\"";
+  }
+}
+
+TEST(TrimToAlnum, DropsNonAlnumFromBothEnds) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"abc", "abc"},
+      {".-_", ""},
+      {"._-ab", "ab"},
+      {"ab.", "ab"},
+      {"-a.b_", "a.b"},
+      {"..a..", "a"},
+      {"a", "a"},
+      {"9", "9"},
+      {"A", ""},  // capitals are not letters here: the scanner folds first
+      {"\xe4x\xe4", "x"},
+      {std::string("\0ab\0", 4), "ab"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    TrimToAlnum(text);
+    EXPECT_EQ(text, c.out) << "input \"" << c.in << "\"";
+  }
+}
+
+TEST(HasSpecialPair, FindsTwoNonAlnumSideBySide) {
+  struct Case {
+    std::string_view text;
+    bool pair;
+  };
+  const Case cases[] = {
+      {"", false},     {"a", false},    {".", false},     {"a.b-c_d", false}, {"a..b", true},
+      {"a.-b", true},  {"_-", true},    {"ab.", false},   {".ab.", false},    {"ab@.cd", true},
+      {"ab@cd", false}, {"a\xe4\xe4", true}, {"ab-", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasSpecialPair(c.text), c.pair) << "text \"" << c.text << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,118 @@
+// The fast scanner against the plain one written straight from the rules, on seeded random
+// bytes dense in everything the rules care about.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extraction/scanner.h"
+#include "reference_scanner.h"
+
+namespace quorvex {
+namespace {
+
+using testing::EscapeBytes;
+
+class CollectingSink : public AddressSink {
+ public:
+  bool Take(std::string_view address) override {
+    addresses.emplace_back(address);
+    return true;
+  }
+  std::vector<std::string> addresses;
+};
+
+// Pieces that make valid addresses likely and every rule's border common.
+constexpr std::array<std::string_view, 48> kPieces = {
+    "@",  "@",   "@",    ".",    ".",     "-",   "_",    "a",      "b",   "x",
+    "z",  "A",   "Q",    "Z",    "0",     "9",   "de",   "com",    "info", "kids",
+    "De", "COM", "gov",  "uk",   "co",    "d2",  ".de",  "ab",     "Ab",  "xy",
+    " ",  "+",   "\xe4", "\xc3\xa4", "\xff", "\x80", "\n", "_-", "..", std::string_view("\0", 1),
+    "ab@cd.de", "Xy@A.COM", "@x.de", "@q.info", ".co.uk", "a_b@", "x-y.", "mm@n.",
+};
+
+constexpr std::array<std::string_view, 12> kFragments = {
+    "", " ", "de", " .DE ", "@", "a", "b@", "x.", "-", "_", "co", "AB",
+};
+
+std::string RandomText(std::mt19937& random, std::size_t maxPieces) {
+  std::uniform_int_distribution<std::size_t> pieceCount(0, maxPieces);
+  std::uniform_int_distribution<std::size_t> pieceIndex(0, kPieces.size());  // one past: a random byte
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::string text;
+  for (std::size_t n = pieceCount(random); n > 0; --n) {
+    const std::size_t index = pieceIndex(random);
+    if (index == kPieces.size()) {
+      text.push_back(static_cast<char>(anyByte(random)));
+    } else {
+      text += kPieces[index];
+    }
+  }
+  return text;
+}
+
+FilterSettings RandomFilters(std::mt19937& random) {
+  std::uniform_int_distribution<std::size_t> fragment(0, kFragments.size() - 1);
+  std::bernoulli_distribution checked(0.3);
+  FilterSettings filters;
+  filters.mustContain = MakeFilterEntry(kFragments[fragment(random)], checked(random));
+  filters.mustNotContain = MakeFilterEntry(kFragments[fragment(random)], checked(random));
+  return filters;
+}
+
+std::string Describe(const FilterSettings& filters) {
+  return "must " + EscapeBytes(filters.mustContain.fragment) + (filters.mustContain.checked ? "+" : "-") +
+         ", must not " + EscapeBytes(filters.mustNotContain.fragment) +
+         (filters.mustNotContain.checked ? "+" : "-");
+}
+
+// Returns false (after reporting) when the two scanners disagree.
+bool SameAsReference(const std::string& text, const FilterSettings& filters) {
+  const testing::ReferenceScanResult expected = testing::ReferenceScan(text, filters);
+  CollectingSink sink;
+  const ScanSummary summary = ScanText(text, filters, sink);
+  if (sink.addresses == expected.addresses && summary.atSigns == expected.atSigns &&
+      summary.addresses == expected.addresses.size()) {
+    return true;
+  }
+  ADD_FAILURE() << "input " << EscapeBytes(text) << " with " << Describe(filters)
+                << "\n  reference found " << ::testing::PrintToString(expected.addresses) << " after "
+                << expected.atSigns << " \"@\"\n  scanner found   " << ::testing::PrintToString(sink.addresses)
+                << " after " << summary.atSigns << " \"@\"";
+  return false;
+}
+
+TEST(ScannerDifferential, AgreesWithTheReferenceOnRandomText) {
+  std::mt19937 random(20040705);
+  std::size_t found = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = RandomText(random, 40);
+    const FilterSettings filters = round % 2 == 0 ? FilterSettings{} : RandomFilters(random);
+    if (!SameAsReference(text, filters)) return;  // one shown input is enough to start from
+    found += testing::ReferenceScan(text, filters).addresses.size();
+  }
+  // The generator must actually reach valid addresses, or the comparison proves little.
+  EXPECT_GT(found, 2000u);
+}
+
+TEST(ScannerDifferential, AgreesOnLongTexts) {
+  std::mt19937 random(1008);
+  for (int round = 0; round < 30; ++round) {
+    const std::string text = RandomText(random, 3000);
+    if (!SameAsReference(text, RandomFilters(random))) return;
+  }
+}
+
+TEST(ScannerDifferential, ReferenceMatchesHandPickedCases) {
+  // A check of the reference itself, so a fault shared by both scanners does not go unseen.
+  using Addresses = std::vector<std::string>;
+  EXPECT_EQ(testing::ReferenceScan("Ab@Cd.De. x+yz@a.com ab@cd@ef.de", {}).addresses,
+            (Addresses{"ab@cd.de", "yz@a.com"}));
+  EXPECT_EQ(testing::ReferenceScan("a@b.de ab@c_d.de ab@cd ab@c.gov a.-b@c.de", {}).addresses, Addresses{});
+}
+
+}  // namespace
+}  // namespace quorvex
