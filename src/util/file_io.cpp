@@ -59,7 +59,19 @@ int ReadToEnd(int fd, std::string& text) {
   }
 }
 
-std::string Quoted(std::string_view path) { return "'" + std::string(path) + "'"; }
+// A NUL inside the name would cut the message short where what() is read as a C string.
+std::string Quoted(std::string_view path) {
+  std::string quoted = "'";
+  for (const char c : path) {
+    if (c == '\0') {
+      quoted += "\\0";
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
 
 [[noreturn]] void Fail(const std::string& path, int errorNumber, const std::string& step) {
   throw FileWriteError(path, errorNumber,
