@@ -1,6 +1,44 @@
+// quorvex-scan: the engine of the window for the command line.
+#include <csignal>
 #include <cstdio>
+#include <string>
 
-int main() {
-  std::puts("quorvex-scan: noch nicht fertig");
-  return 2;
+#include "cli/cli_texts.h"
+#include "cli/command_line.h"
+#include "cli/scan_command.h"
+#include "util/version_text.h"
+
+namespace {
+
+void Print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using quorvex::cli::CommandLine;
+  namespace cli_text = quorvex::cli_text;
+
+  // A closed pipe is told by EPIPE, so the command can end quietly instead of being killed.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const CommandLine commandLine = quorvex::cli::ParseCommandLine(argc, argv);
+  switch (commandLine.action) {
+    case CommandLine::Action::ShowHelp:
+      Print(stdout, cli_text::kHelp);
+      return quorvex::cli::kFound;
+    case CommandLine::Action::ShowVersion:
+      Print(stdout, std::string(cli_text::kProgramName) + " " +
+                        quorvex::VersionText(quorvex::VersionForm::Full) + "\n");
+      return quorvex::cli::kFound;
+    case CommandLine::Action::UsageError:
+      Print(stderr, std::string(cli_text::kProgramName) + ": " + commandLine.error + "\n" +
+                        std::string(cli_text::kUsageHint) + "\n");
+      return quorvex::cli::kTrouble;
+    case CommandLine::Action::Scan:
+      break;
+  }
+  return quorvex::cli::RunScan(commandLine.options);
 }

@@ -1,0 +1,73 @@
+#pragma once
+// The command's own German texts. Messages that the window shows as well come from
+// util/messages.h and the engine; these are the ones only a command line needs.
+#include <string_view>
+
+namespace quorvex::cli_text {
+
+inline constexpr std::string_view kProgramName = "quorvex-scan";
+
+inline constexpr std::string_view kHelp =
+    "Aufruf: quorvex-scan [Optionen] PFAD ...\n"
+    "        quorvex-scan [Optionen] --files-from LISTE\n"
+    "\n"
+    "Sucht E-Mail-Adressen in Dateien und Verzeichnissen (Verzeichnisse samt allen\n"
+    "Unterverzeichnissen) und gibt jede neue Adresse in Kleinbuchstaben aus, eine je Zeile,\n"
+    "in der Reihenfolge, in der sie gefunden wird. Die Pfade werden der Reihe nach behandelt\n"
+    "wie die Pfade, die man zusammen auf die Liste des Fensters von Quorvex zieht.\n"
+    "\n"
+    "Optionen:\n"
+    "  -o, --output DATEI     die Liste in DATEI schreiben wie \"Liste sichern\" im Fenster:\n"
+    "                         neueste Adresse oben, jede Zeile mit CR LF beendet; eine\n"
+    "                         vorhandene Datei wird ersetzt\n"
+    "      --csv              mit -o: als CSV-Datei mit der Kopfzeile \"E-Mail-Adresse\"\n"
+    "      --sort             aufsteigend sortiert, erst nach dem Durchsuchen ausgeben\n"
+    "      --contains TEXT    nur Adressen, die TEXT enthalten\n"
+    "      --exclude TEXT     keine Adressen, die TEXT enthalten\n"
+    "                         (Leerzeichen am Rand zählen nicht, Groß-/Kleinschreibung\n"
+    "                         ebenfalls nicht; ein leerer TEXT filtert nichts)\n"
+    "      --files-from LISTE weitere Pfade aus der Datei LISTE lesen, \"-\" liest die\n"
+    "                         Standardeingabe; ein Pfad je Zeile, oder durch Nullzeichen\n"
+    "                         getrennt wie bei find -print0 (wird selbst erkannt)\n"
+    "  -h, --help             diese Hilfe zeigen\n"
+    "  -V, --version          die Versionsnummer zeigen\n"
+    "\n"
+    "Nicht lesbare Pfade und Dateien werden auf der Standardfehlerausgabe gemeldet und\n"
+    "übersprungen; die Suche geht weiter.\n"
+    "\n"
+    "Rückgabewert:\n"
+    "  0  mindestens eine Adresse gefunden\n"
+    "  1  keine Adresse gefunden\n"
+    "  2  falscher Aufruf, oder ein Pfad oder eine Datei konnte nicht gelesen werden\n"
+    "Wird die Ausgabe vorzeitig geschlossen (etwa mit | head), endet quorvex-scan ohne\n"
+    "Meldung, und der Rückgabewert folgt denselben Regeln.\n"
+    "\n"
+    "Beispiele:\n"
+    "  quorvex-scan ~/Mail > adressen.txt\n"
+    "  quorvex-scan --contains .de --sort -o kunden.csv --csv Kunden/ alt.mbox\n"
+    "  find Archiv -name '*.eml' -mtime -30 -print0 | quorvex-scan --files-from -\n";
+
+inline constexpr std::string_view kUsageHint = "Hilfe: quorvex-scan --help";
+
+// Wrong calls.
+inline constexpr std::string_view kNoPathGiven = "Kein Pfad angegeben.";
+inline constexpr std::string_view kCsvNeedsOutput = "--csv wirkt nur zusammen mit -o DATEI.";
+inline constexpr std::string_view kUnknownOptionTemplate = "Unbekannte Option: %1";
+inline constexpr std::string_view kOptionValueTemplate = "Die Option %1 erwartet genau einen Wert.";
+inline constexpr std::string_view kBadCallTemplate = "Ungültiger Aufruf: %1";
+
+// %1 the path, %2 the reason.
+inline constexpr std::string_view kPathListUnreadableTemplate =
+    "Die Pfadliste '%1' kann nicht gelesen werden: %2";
+inline constexpr std::string_view kEntryUnreadableTemplate =
+    "Warnung: Der Eintrag '%1' kann nicht untersucht werden und wird übersprungen.\\n%2";
+inline constexpr std::string_view kFolderUnlistableTemplate =
+    "Warnung: Das Verzeichnis '%1' kann nicht gelesen werden und wird übersprungen.\\n%2";
+inline constexpr std::string_view kPathTooLongTemplate =
+    "Warnung: Der Pfad '%1' ist zu lang und wird übersprungen.";
+// Follows the first lines of the window's read-failure message; the command answers "No".
+inline constexpr std::string_view kReadFailureSkippedTemplate = "%1\\nGrund: %2 Die Datei wird ausgelassen.";
+inline constexpr std::string_view kStandardOutputFailedTemplate =
+    "Die Ausgabe konnte nicht geschrieben werden: %1";
+
+}  // namespace quorvex::cli_text

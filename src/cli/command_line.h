@@ -1,0 +1,28 @@
+#pragma once
+// The command's options, read from its arguments.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvex::cli {
+
+struct ScanOptions {
+  std::vector<std::string> paths;            // in the order given
+  std::optional<std::string> filesFrom;      // "-" is standard input
+  std::optional<std::string> mustContain;    // given = the window's check box ticked
+  std::optional<std::string> mustNotContain;
+  std::optional<std::string> outputFile;
+  bool sort = false;
+  bool csv = false;
+};
+
+struct CommandLine {
+  enum class Action { Scan, ShowHelp, ShowVersion, UsageError };
+  Action action = Action::Scan;
+  ScanOptions options;
+  std::string error;  // German, for UsageError
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace quorvex::cli
