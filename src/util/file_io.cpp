@@ -168,7 +168,7 @@ void WriteWholeFile(const std::string& path, std::string_view contents) {
   const std::string target = WriteTarget(path);
   const std::string_view name = FileNamePart(target);
   if (name.empty()) Fail(path, EISDIR, "der Name endet mit einem Schrägstrich");
-  if (struct stat info {}; ::stat(target.c_str(), &info) == 0) {
+  if (struct stat info{}; ::stat(target.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) Fail(path, EISDIR, "an dieser Stelle steht ein Ordner");
     // A device or pipe cannot hold "exactly these bytes", and replacing it could destroy
     // something like /dev/null for the whole system.
@@ -186,7 +186,8 @@ void WriteWholeFile(const std::string& path, std::string_view contents) {
 
   WriteAll(temp.Fd(), contents, path, temp.Path());
   if (::fsync(temp.Fd()) != 0) {
-    Fail(path, ErrnoOr(EIO), "Sichern der temporären Datei " + Quoted(temp.Path()) + " auf dem Datenträger");
+    Fail(path, ErrnoOr(EIO),
+         "Sichern der temporären Datei " + Quoted(temp.Path()) + " auf dem Datenträger");
   }
   if (const int failure = temp.CloseFile(); failure != 0) {
     Fail(path, failure, "Schließen der temporären Datei " + Quoted(temp.Path()));

@@ -28,8 +28,8 @@ std::uint64_t RandomBits() {
   // No entropy yet (very early boot): clock, process and a counter still make clashes rare,
   // and O_EXCL below makes a clash harmless.
   static std::atomic<std::uint64_t> counter{0};
-  const auto now = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::uint64_t mixed = now ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
                         (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
   mixed ^= mixed >> 33;

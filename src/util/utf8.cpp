@@ -36,14 +36,17 @@ Decoded DecodeAt(std::string_view text, std::size_t position) noexcept {
     if (!IsContinuation(byte)) return {};
     codePoint = (codePoint << 6) | (byte & 0x3FU);
   }
-  if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+  if (codePoint < smallest || codePoint > 0x10FFFF ||
+      (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
     return {};
   }
   return {codePoint, length, true};
 }
 
 void Append(std::string& out, char32_t codePoint) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
+  const auto byte = [](char32_t bits) {
+    return static_cast<char>(static_cast<unsigned char>(bits));
+  };
   if (codePoint < 0x80) {
     out.push_back(byte(codePoint));
   } else if (codePoint < 0x800) {

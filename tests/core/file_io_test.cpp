@@ -64,8 +64,8 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 }
 
 std::size_t OpenDescriptorCount() {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"),
-                                                fs::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 mode_t PermissionsOf(const std::string& path) {
@@ -262,8 +262,8 @@ std::optional<int> ReadWithoutPrivileges(const std::string& path, const std::str
 
 TEST(ReadWholeFile, RefusedOpenIsReportedAndRetrySucceedsOnceAllowed) {
   TempDir dir;
-  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec |
-                                  fs::perms::group_exec);
+  fs::permissions(dir.Path(),
+                  fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
   const std::string file = dir.WriteFile("gesperrt.txt", "inhalt");
   ::chmod(file.c_str(), 0);
 
@@ -328,8 +328,7 @@ void ExpectWriteFails(const std::string& path, std::string_view contents, int er
   } catch (const FileWriteError& error) {
     EXPECT_EQ(error.ErrorNumber(), errorNumber) << error.what();
     EXPECT_EQ(error.Path(), path);
-    EXPECT_NE(std::string(error.what()).find("'" + path + "'"), std::string::npos)
-        << error.what();
+    EXPECT_NE(std::string(error.what()).find("'" + path + "'"), std::string::npos) << error.what();
   }
 }
 

@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DecodeEscapesTest,
     ::testing::Values(
         EscapeCase{"Plain", "Keine Escapes hier.", "Keine Escapes hier."},
-        EscapeCase{"Empty", "", ""},
-        EscapeCase{"TabBothCases", "a\\tb\\Tc", "a\tb\tc"},
+        EscapeCase{"Empty", "", ""}, EscapeCase{"TabBothCases", "a\\tb\\Tc", "a\tb\tc"},
         EscapeCase{"CarriageReturnAloneBothCases", "a\\nb\\Nc", "a\rb\rc"},
         EscapeCase{"LineFeedBothCases", "a\\lb\\Lc", "a\nb\nc"},
         EscapeCase{"DoubleQuoteBothCases", "\\hx\\H", "\"x\""},
@@ -96,7 +95,8 @@ TEST(FormatMessageText, QuotesValueWithEscapedDoubleQuotes) {
 
 TEST(FormatMessageText, ValueWithBackslashesPercentAndEscapeLettersStandsAsItIs) {
   const std::string_view path = "/daten/\\n%1\\h%10/100%.txt";
-  EXPECT_EQ(FormatMessageText("Pfad: %1\\n", {path}), std::string("Pfad: ") + std::string(path) + "\r");
+  EXPECT_EQ(FormatMessageText("Pfad: %1\\n", {path}),
+            std::string("Pfad: ") + std::string(path) + "\r");
 }
 
 TEST(FormatMessageText, ValuesBeyondTheTenthAreIgnored) {

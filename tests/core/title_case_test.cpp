@@ -32,8 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"DigitSeparatesRuns", "x2y", "X2Y"},
         TitleCase{"LeadingDigitStays", "2nd file", "2Nd File"},
         TitleCase{"AllCapitals", "KUNDEN LISTE-ALT.CSV", "Kunden Liste-Alt.Csv"},
-        TitleCase{"NoLetters", "123-45_6.7", "123-45_6.7"},
-        TitleCase{"SingleLetter", "q", "Q"},
+        TitleCase{"NoLetters", "123-45_6.7", "123-45_6.7"}, TitleCase{"SingleLetter", "q", "Q"},
         TitleCase{"Umlauts", "äPFEL.TXT", "Äpfel.Txt"},
         TitleCase{"SharpSInsideWord", "GROẞE STRAẞE", "Große Straße"},
         TitleCase{"AccentsAfterSeparators", "école-über_ökonomie", "École-Über_Ökonomie"},
@@ -44,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"DotlessIToAscii", "ıx", "Ix"},
         // Bytes that are not UTF-8 are no letters and pass unchanged; they split runs.
         TitleCase{"Latin1ByteFirst", "\xE4pfel", "\xE4Pfel"},
-        TitleCase{"InvalidByteInside", "ab\xFF" "cd", "Ab\xFF" "Cd"},
+        TitleCase{"InvalidByteInside",
+                  "ab\xFF"
+                  "cd",
+                  "Ab\xFF"
+                  "Cd"},
         TitleCase{"CutOffSequenceAtEnd", "abc\xC3", "Abc\xC3"},
         TitleCase{"OverlongSlash", "\xC0\xAFx", "\xC0\xAFX"},
         TitleCase{"EncodedSurrogate", "a\xED\xA0\x80z", "A\xED\xA0\x80Z"},

@@ -28,20 +28,16 @@ TEST_P(RevisionLetterTest, ShortInBrackets) {
             GetParam().shortText);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RevisionLetterTest,
-                         ::testing::Values(RevisionCase{0, " (V1.8)"}, RevisionCase{8, " (V1.8)"},
-                                           RevisionCase{99, " (V1.8)"},
-                                           RevisionCase{100, " (V1.8a)"},
-                                           RevisionCase{149, " (V1.8a)"},
-                                           RevisionCase{150, " (V1.8b)"},
-                                           RevisionCase{151, " (V1.8b)"},
-                                           RevisionCase{250, " (V1.8b)"},
-                                           RevisionCase{251, " (V1.8c)"},
-                                           RevisionCase{349, " (V1.8c)"},
-                                           RevisionCase{350, " (V1.8d)"},
-                                           RevisionCase{450, " (V1.8d)"},
-                                           RevisionCase{451, " (V1.8e)"}),
-                         [](const auto& row) { return std::to_string(row.param.revision); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RevisionLetterTest,
+    ::testing::Values(RevisionCase{0, " (V1.8)"}, RevisionCase{8, " (V1.8)"},
+                      RevisionCase{99, " (V1.8)"}, RevisionCase{100, " (V1.8a)"},
+                      RevisionCase{149, " (V1.8a)"}, RevisionCase{150, " (V1.8b)"},
+                      RevisionCase{151, " (V1.8b)"}, RevisionCase{250, " (V1.8b)"},
+                      RevisionCase{251, " (V1.8c)"}, RevisionCase{349, " (V1.8c)"},
+                      RevisionCase{350, " (V1.8d)"}, RevisionCase{450, " (V1.8d)"},
+                      RevisionCase{451, " (V1.8e)"}),
+    [](const auto& row) { return std::to_string(row.param.revision); });
 
 TEST(VersionText, FullHasNoLeadingZeros) {
   EXPECT_EQ(VersionText(VersionForm::Full, 1, 8, 8), "1.8.8");
