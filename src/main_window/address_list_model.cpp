@@ -1,0 +1,94 @@
+#include "main_window/address_list_model.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "main_window/pictures.h"
+
+namespace quorvex {
+
+AddressListModel::AddressListModel(QObject* parent)
+    : QAbstractListModel(parent), itemIcon_(WindowPicture(Picture::ListItem)) {}
+
+int AddressListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : announcedRows_;
+}
+
+QVariant AddressListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= announcedRows_) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+      // Addresses hold only a-z, 0-9, ".", "-", "_" and "@".
+      const std::string& text = list_.RowText(static_cast<std::size_t>(index.row()));
+      return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case Qt::DecorationRole:
+      return itemIcon_;
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags AddressListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::ItemIsDropEnabled;
+  // Draggable only so that the free arrangement can move items about; rows are never edited
+  // in place.
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+void AddressListModel::AddAddresses(std::span<const std::string> addresses) {
+  if (addresses.empty()) return;
+  if (!list_.SortingOn()) {
+    // New rows go to the top, so they are exactly rows 0..k-1 afterwards. The list is changed
+    // first and announced afterwards; rowCount() keeps the old number until then.
+    const AddressList::BatchResult result = list_.AddAddresses(addresses);
+    const int added = static_cast<int>(result.insertedPositions.size());
+    if (added == 0) return;
+    beginInsertRows({}, 0, added - 1);
+    announcedRows_ += added;
+    endInsertRows();
+    return;
+  }
+  emit layoutAboutToBeChanged();
+  const AddressList::BatchResult result = list_.AddAddresses(addresses);
+  announcedRows_ = static_cast<int>(list_.RowCount());
+  MovePersistentIndexes(result.insertedPositions);
+  emit layoutChanged();
+}
+
+// An old row r ends up behind every new row that the merge placed before it. With the new
+// rows' final positions p_0 < p_1 < ..., new row j has p_j - j old rows in front of it, a
+// number that never falls; old row r moves down by the count of j with p_j - j <= r.
+void AddressListModel::MovePersistentIndexes(const std::vector<std::size_t>& insertedPositions) {
+  const QModelIndexList from = persistentIndexList();
+  if (from.isEmpty() || insertedPositions.empty()) return;
+  std::vector<std::size_t> oldRowsBefore(insertedPositions.size());
+  for (std::size_t j = 0; j < insertedPositions.size(); ++j) oldRowsBefore[j] = insertedPositions[j] - j;
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& old : from) {
+    const auto row = static_cast<std::size_t>(old.row());
+    const auto shift = static_cast<std::size_t>(
+        std::upper_bound(oldRowsBefore.begin(), oldRowsBefore.end(), row) - oldRowsBefore.begin());
+    to.append(index(static_cast<int>(row + shift), 0));
+  }
+  changePersistentIndexList(from, to);
+}
+
+void AddressListModel::Clear() {
+  beginResetModel();
+  list_.Clear();
+  announcedRows_ = 0;
+  endResetModel();
+}
+
+std::size_t AddressListModel::DeleteMarkedEntries(const std::function<bool(std::size_t row)>& isMarked) {
+  beginResetModel();
+  const std::size_t removed = list_.DeleteMarkedEntries(isMarked);
+  announcedRows_ = static_cast<int>(list_.RowCount());
+  endResetModel();
+  return removed;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,48 @@
+#pragma once
+// The list `Liste` shows the engine's AddressList through this model: row 0 is the top row.
+//
+// A million rows must stay cheap, so bulk changes are announced in bulk: one insertion of
+// rows 0..k-1 per batch while sorting is off, one layout change (with the persistent indexes
+// moved to their rows' new places) per batch once sorting is on, and a reset for deleting and
+// clearing.
+#include <QAbstractListModel>
+#include <QIcon>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "extraction/address_list.h"
+
+namespace quorvex {
+
+class AddressListModel final : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  explicit AddressListModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // AddAddress for every address of the batch, in order, announced to the views at once.
+  void AddAddresses(std::span<const std::string> addresses);
+  // Removes every row; the count panel then reads "0 Einträge".
+  void Clear();
+  // Removes the rows for which isMarked(row) holds, then sorting is on.
+  std::size_t DeleteMarkedEntries(const std::function<bool(std::size_t row)>& isMarked);
+
+  const AddressList& List() const noexcept { return list_; }
+  AddressList& List() noexcept { return list_; }
+
+ private:
+  void MovePersistentIndexes(const std::vector<std::size_t>& insertedPositions);
+
+  AddressList list_;
+  // The rows the views have been told about; differs from list_ only while a change is
+  // being announced.
+  int announcedRows_ = 0;
+  QIcon itemIcon_;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,139 @@
+#include "main_window/drop_intake.h"
+
+#include <QMetaObject>
+#include <QTimer>
+#include <chrono>
+#include <exception>
+
+namespace quorvex {
+
+namespace {
+
+// How long one turn of taking messages may hold the UI thread before other events get theirs.
+constexpr std::chrono::milliseconds kDrainSlice{8};
+
+}  // namespace
+
+DropIntake::DropIntake(IntakeReceiver& receiver, FileReader reader, QObject* parent)
+    : QObject(parent),
+      receiver_(receiver),
+      reader_(std::move(reader)),
+      channel_([this] { QMetaObject::invokeMethod(this, &DropIntake::Drain, Qt::QueuedConnection); }) {}
+
+DropIntake::~DropIntake() { StopAndJoin(); }
+
+void DropIntake::Start(std::vector<std::string> paths) {
+  if (running_) StopAndJoin();
+  channel_.Reopen();
+  inbox_.clear();
+  pendingStatus_.reset();
+  running_ = true;
+  worker_ = std::thread([this, paths = std::move(paths)] {
+    WorkerHost host(channel_, filters_, reader_);
+    IntakeOutcome outcome = IntakeOutcome::Stopped;
+    std::string failure;
+    try {
+      outcome = intake_.TakeIn(paths, host);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      failure = "unbekannter Fehler";
+    }
+    host.Finish(outcome, std::move(failure));
+  });
+}
+
+void DropIntake::StopAndJoin() {
+  channel_.Stop();
+  if (worker_.joinable()) worker_.join();
+  running_ = false;
+  inbox_.clear();
+  pendingStatus_.reset();
+  channel_.TakeAll();
+}
+
+void DropIntake::ResumeQuestions() {
+  if (running_) ContinueSoon();
+}
+
+void DropIntake::ContinueSoon() {
+  if (continuationQueued_) return;
+  continuationQueued_ = true;
+  // A zero timer rather than a posted call: input and timers get their turn in between.
+  QTimer::singleShot(0, this, [this] {
+    continuationQueued_ = false;
+    Drain();
+  });
+}
+
+void DropIntake::Drain() {
+  // A modal box opened while handling a message runs its own event loop; the messages behind
+  // it wait for this turn to go on.
+  if (draining_ || !running_) return;
+  draining_ = true;
+  const auto sliceEnd = std::chrono::steady_clock::now() + kDrainSlice;
+  bool goOn = true;
+  while (goOn) {
+    if (inbox_.empty()) inbox_ = channel_.TakeAll();
+    if (inbox_.empty()) break;
+    goOn = Handle(inbox_.front());
+    if (!running_) break;  // the program ended while the message was handled
+    if (goOn) inbox_.pop_front();
+    if (goOn && std::chrono::steady_clock::now() >= sliceEnd) {
+      ContinueSoon();
+      break;
+    }
+  }
+  if (running_) ShowPendingStatus();
+  draining_ = false;
+}
+
+bool DropIntake::Handle(IntakeMessage& message) {
+  switch (message.kind) {
+    case IntakeMessage::Kind::Addresses:
+      receiver_.TakeAddresses(message.addresses);
+      return true;
+    case IntakeMessage::Kind::Status:
+      // Only the last of several status texts in a row is worth drawing.
+      pendingStatus_ = std::move(message.text);
+      return true;
+    case IntakeMessage::Kind::StopMessage:
+      ShowPendingStatus();
+      if (!receiver_.MayAskNow()) return false;
+      receiver_.ShowRefusedPath(message.text);
+      if (running_) channel_.Answer(ReadFailureAnswer::Skip);
+      return true;
+    case IntakeMessage::Kind::ReadFailure: {
+      ShowPendingStatus();
+      if (!receiver_.MayAskNow()) return false;
+      const ReadFailureAnswer answer = receiver_.AskReadFailure(message.path, message.text);
+      if (!running_) return false;
+      channel_.Answer(answer);
+      if (answer == ReadFailureAnswer::Cancel) {
+        receiver_.EndAfterCancel();
+        return false;
+      }
+      return true;
+    }
+    case IntakeMessage::Kind::Finished: {
+      ShowPendingStatus();
+      if (worker_.joinable()) worker_.join();
+      running_ = false;
+      const IntakeOutcome outcome = message.outcome;
+      const std::string failure = std::move(message.text);
+      inbox_.clear();
+      receiver_.IntakeFinished(outcome, failure);
+      return false;
+    }
+  }
+  return true;
+}
+
+void DropIntake::ShowPendingStatus() {
+  if (!pendingStatus_) return;
+  const std::string text = std::move(*pendingStatus_);
+  pendingStatus_.reset();
+  receiver_.ShowIntakeStatus(text);
+}
+
+}  // namespace quorvex

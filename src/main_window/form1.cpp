@@ -1,0 +1,278 @@
+#include "main_window/form1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFont>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "extraction/filter_settings.h"
+#include "main_window/address_list_model.h"
+#include "main_window/address_list_view.h"
+#include "main_window/banner_picture.h"
+#include "main_window/control_index.h"
+#include "main_window/list_saver.h"
+#include "main_window/pictures.h"
+#include "main_window/status_line.h"
+#include "main_window/window_texts.h"
+#include "util/messages.h"
+
+namespace quorvex {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+QString IntakeFailedMessage(const std::string& reason) {
+  return QStringLiteral(
+             "Bei der Suche nach Adressen ist ein Fehler aufgetreten. Die übrigen Dateien dieser "
+             "Ablage wurden nicht durchsucht.\r\rGrund: %1")
+      .arg(FromUtf8(reason));
+}
+
+// The layout is measured for a compact sans-serif face of 11 pixels; a wide default face would
+// cut the captions short.
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                    QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
+                    QStringLiteral("DejaVu Sans Condensed")});
+  font.setPixelSize(11);
+  return font;
+}
+
+}  // namespace
+
+Form1::Form1(WindowServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      hooks_(services.hooks),
+      clock_(services.clock),
+      dialogs_(services.dialogs, [this] {
+        // Whatever waited for the last box to close goes on.
+        if (intake_) intake_->ResumeQuestions();
+        ScheduleNextDrop();
+      }) {
+  setObjectName(QStringLiteral("Form1"));
+  setFixedSize(609, 355);
+  setFont(WindowFont());
+  setWindowIcon(WindowPicture(Picture::WindowIcon));
+
+  model_ = new AddressListModel(this);
+  controls_ = CreateForm1Controls(*this, clock_);
+  controls_.liste->setModel(model_);
+  model_->List().panelsChanged = [this] { ShowPanels(); };
+  intake_ = std::make_unique<DropIntake>(static_cast<IntakeReceiver&>(*this), std::move(services.readFile));
+  ConnectControls();
+  PublishFilters();
+
+  setWindowTitle(window_text::kTitle);
+  hooks_.RestoreWindowPlacement(*this);
+  ShowStatus(text::kStatusStartHint);
+}
+
+Form1::~Form1() {
+  // The worker reports into this window: it must be gone first.
+  intake_.reset();
+  model_->List().panelsChanged = nullptr;
+}
+
+void Form1::ConnectControls() {
+  for (QAbstractButton* button : controls_.Buttons()) {
+    const int index = ControlIndex(*button);
+    connect(button, &QAbstractButton::clicked, this, [this, index] { RunCommand(index); });
+  }
+  for (int i = 0; i < 2; ++i) {
+    connect(controls_.filterChecks[static_cast<std::size_t>(i)], &QCheckBox::toggled, this,
+            [this, i] { SwitchFilter(i); });
+    connect(controls_.filterTexts[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this,
+            &Form1::PublishFilters);
+  }
+  connect(controls_.liste, &AddressListView::dropped, this, &Form1::HandleDrop);
+  connect(controls_.image1, &BannerPicture::clicked, this, [this] { hooks_.OpenHomePage(); });
+}
+
+std::int32_t Form1::ScannedFileCount() const noexcept { return intake_->Engine().ScannedFileCount(); }
+
+void Form1::RunCommand(int index) {
+  switch (index) {
+    case 0: return ClearList();
+    case 1: return DeleteMarkedEntries();
+    case 5: return SaveAddressList();
+    case 9: return EndCommand();
+    case 10: return hooks_.ShowHelp(*this);
+    case 25: return hooks_.ShowAbout();
+    default: return;
+  }
+}
+
+void Form1::UpdateCommandStates() {
+  const bool enabled = ListCommandsAllowed();
+  controls_.clearList->setEnabled(enabled);
+  controls_.deleteMarked->setEnabled(controls_.clearList->isEnabled());
+  controls_.saveList->setEnabled(controls_.clearList->isEnabled());
+}
+
+void Form1::ClearList() {
+  if (!ListCommandsAllowed()) return;
+  model_->Clear();
+}
+
+void Form1::DeleteMarkedEntries() {
+  if (!ListCommandsAllowed()) return;
+  const std::vector<bool> marked = controls_.liste->MarkedRows();
+  model_->DeleteMarkedEntries([&marked](std::size_t row) { return row < marked.size() && marked[row]; });
+}
+
+void Form1::SaveAddressList() {
+  if (!ListCommandsAllowed()) return;
+  savingBusy_ = true;
+  UpdateCommandStates();
+  SaveListThroughDialog(*this, dialogs_, clock_, model_->List(),
+                        [this] { return controls_.outlookExport->checkState() != Qt::Unchecked; });
+  savingBusy_ = false;
+  UpdateCommandStates();
+  ScheduleNextDrop();
+}
+
+void Form1::EndCommand() {
+  if (!filteringBusy_ && !savingBusy_) return EndProgram();
+  if (dialogs_.AskYesNo(this, window_text::kEndWhileBusy)) EndProgram();
+}
+
+void Form1::EndProgram() {
+  close();
+  // Should the close event not come (the window is already closed), the closing step still
+  // runs; it runs only once either way.
+  ClosingStep();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  ClosingStep();
+  event->accept();
+}
+
+// Stopping the worker first means nothing changes behind the saved placement and no file is
+// left half-read; a save cannot be running here, since it holds the UI thread until done.
+void Form1::ClosingStep() {
+  if (closed_) return;
+  closed_ = true;
+  intake_->StopAndJoin();
+  pendingDrops_.clear();
+  hooks_.SaveWindowPlacement(*this);
+  emit programEnded();
+}
+
+void Form1::SwitchFilter(int index) {
+  const auto i = static_cast<std::size_t>(index);
+  controls_.filterTexts[i]->setEnabled(controls_.filterChecks[i]->checkState() != Qt::Unchecked);
+  PublishFilters();
+}
+
+void Form1::PublishFilters() {
+  FilterSettings filters;
+  filters.mustContain = MakeFilterEntry(ToUtf8(controls_.filterTexts[0]->text()),
+                                        controls_.filterChecks[0]->checkState() != Qt::Unchecked);
+  filters.mustNotContain = MakeFilterEntry(ToUtf8(controls_.filterTexts[1]->text()),
+                                           controls_.filterChecks[1]->checkState() != Qt::Unchecked);
+  intake_->SetFilters(std::move(filters));
+}
+
+void Form1::NextArrangement() { controls_.liste->SetArrangement(controls_.liste->Arrangement() + 1); }
+
+// A click on a free area: pressed and released where no control is.
+void Form1::mousePressEvent(QMouseEvent* event) {
+  freeAreaPressed_ = event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr;
+  QWidget::mousePressEvent(event);
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = freeAreaPressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+                     childAt(event->position().toPoint()) == nullptr;
+  freeAreaPressed_ = false;
+  if (click) NextArrangement();
+  QWidget::mouseReleaseEvent(event);
+}
+
+void Form1::ShowStatus(std::string_view text) { model_->List().ShowStatus(text); }
+
+void Form1::ShowPanels() {
+  const AddressList& list = model_->List();
+  controls_.sbar->SetCountText(FromUtf8(list.CountText()));
+  controls_.sbar->SetStatusText(FromUtf8(list.StatusText()));
+}
+
+void Form1::HandleDrop(DroppedData drop) {
+  if (closed_) return;
+  pendingDrops_.push_back(std::move(drop));
+  ScheduleNextDrop();
+}
+
+// Drops are taken from the event loop, never inside the drop event itself: the drag source
+// is not kept waiting while a message box is open.
+void Form1::ScheduleNextDrop() {
+  if (nextDropQueued_ || pendingDrops_.empty()) return;
+  nextDropQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    nextDropQueued_ = false;
+    TakeNextDrop();
+  });
+}
+
+void Form1::TakeNextDrop() {
+  if (closed_ || filteringBusy_ || savingBusy_ || dialogs_.AnyOpen() || pendingDrops_.empty()) return;
+  DroppedData drop = std::move(pendingDrops_.front());
+  pendingDrops_.pop_front();
+  if (!drop.carriesFileList) {
+    dialogs_.ShowInformation(this, window_text::kOnlyFileNames);
+    if (!closed_) EndDrop();
+    return;
+  }
+  filteringBusy_ = true;
+  UpdateCommandStates();
+  intake_->Start(std::move(drop.paths));
+}
+
+void Form1::EndDrop() {
+  ShowStatus(text::kStatusDone);
+  emit dropHandled();
+  ScheduleNextDrop();
+}
+
+void Form1::TakeAddresses(std::span<const std::string> addresses) { model_->AddAddresses(addresses); }
+
+void Form1::ShowIntakeStatus(const std::string& text) { ShowStatus(text); }
+
+bool Form1::MayAskNow() { return !dialogs_.AnyOpen(); }
+
+void Form1::ShowRefusedPath(const std::string& text) { dialogs_.ShowStop(this, FromUtf8(text)); }
+
+ReadFailureAnswer Form1::AskReadFailure(const std::string& path, const std::string& message) {
+  (void)path;
+  switch (dialogs_.AskYesNoCancel(this, FromUtf8(message))) {
+    case Dialogs::Answer::Yes: return ReadFailureAnswer::Retry;
+    case Dialogs::Answer::No: return ReadFailureAnswer::Skip;
+    case Dialogs::Answer::Cancel: return ReadFailureAnswer::Cancel;
+  }
+  return ReadFailureAnswer::Cancel;
+}
+
+void Form1::EndAfterCancel() { EndProgram(); }
+
+void Form1::IntakeFinished(IntakeOutcome outcome, const std::string& failure) {
+  if (closed_) return;
+  if (outcome == IntakeOutcome::Cancelled) return EndProgram();
+  filteringBusy_ = false;
+  UpdateCommandStates();
+  if (!failure.empty()) dialogs_.ShowStop(this, IntakeFailedMessage(failure));
+  if (!closed_) EndDrop();
+}
+
+}  // namespace quorvex

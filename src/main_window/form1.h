@@ -1,0 +1,109 @@
+#pragma once
+// `Form1`, the main window: the address list with its commands, the two filters, the export
+// option, the information, help and end buttons, two pictures and the status line.
+//
+// Long work never runs on the UI thread: a drop is taken in by a worker (DropIntake), and the
+// window only applies what the worker reports. Deleting marked rows and saving run in one go,
+// so no other command can change the list in their middle. Drops that arrive while an intake
+// or a save runs wait their turn and are taken in order.
+#include <QWidget>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "main_window/drop_intake.h"
+#include "main_window/dropped_data.h"
+#include "main_window/form1_controls.h"
+#include "main_window/tracked_dialogs.h"
+#include "main_window/window_services.h"
+#include "main_window/worker_host.h"
+
+namespace quorvex {
+
+class AddressListModel;
+class Clock;
+
+struct WindowServices {
+  Dialogs& dialogs;
+  WindowHooks& hooks;
+  const Clock& clock;
+  FileReader readFile = {};  // empty: the real whole-file read
+};
+
+class Form1 final : public QWidget, private IntakeReceiver {
+  Q_OBJECT
+
+ public:
+  explicit Form1(WindowServices services, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // The command of Btn with this index; any other index does nothing.
+  void RunCommand(int index);
+  // What a drop released over the list leads to; taken once no other work runs.
+  void HandleDrop(DroppedData drop);
+  void UpdateCommandStates();
+  // Closes the window (its closing step saves the placement) and ends the program; running
+  // work is stopped first.
+  void EndProgram();
+  // Next arrangement of the list: 0, 1, 2, 0, ...
+  void NextArrangement();
+
+  bool FilteringBusy() const noexcept { return filteringBusy_; }
+  bool SavingBusy() const noexcept { return savingBusy_; }
+  std::int32_t ScannedFileCount() const noexcept;
+  const AddressListModel& ListModel() const noexcept { return *model_; }
+  const Form1Controls& Controls() const noexcept { return controls_; }
+
+ signals:
+  // A drop has been dealt with: after its "Fertig.".
+  void dropHandled();
+  // The closing step has run; the application should end now.
+  void programEnded();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  // IntakeReceiver
+  void TakeAddresses(std::span<const std::string> addresses) override;
+  void ShowIntakeStatus(const std::string& text) override;
+  bool MayAskNow() override;
+  void ShowRefusedPath(const std::string& text) override;
+  ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
+  void EndAfterCancel() override;
+  void IntakeFinished(IntakeOutcome outcome, const std::string& failure) override;
+
+  void ConnectControls();
+  void ClearList();
+  void DeleteMarkedEntries();
+  void SaveAddressList();
+  void EndCommand();
+  void SwitchFilter(int index);
+  void PublishFilters();
+  void ShowStatus(std::string_view text);
+  void ShowPanels();
+  void ScheduleNextDrop();
+  void TakeNextDrop();
+  void EndDrop();
+  void ClosingStep();
+  bool ListCommandsAllowed() const noexcept { return !filteringBusy_ && !savingBusy_; }
+
+  WindowHooks& hooks_;
+  const Clock& clock_;
+  TrackedDialogs dialogs_;
+  AddressListModel* model_ = nullptr;
+  Form1Controls controls_;
+  std::unique_ptr<DropIntake> intake_;
+  std::deque<DroppedData> pendingDrops_;
+  bool filteringBusy_ = false;
+  bool savingBusy_ = false;
+  bool nextDropQueued_ = false;
+  bool closed_ = false;
+  bool freeAreaPressed_ = false;
+};
+
+}  // namespace quorvex

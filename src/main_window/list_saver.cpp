@@ -1,0 +1,37 @@
+#include "main_window/list_saver.h"
+
+#include <QFile>
+#include <cerrno>
+#include <new>
+
+#include "extraction/list_export.h"
+#include "main_window/window_services.h"
+#include "main_window/window_texts.h"
+#include "util/file_io.h"
+#include "util/paths.h"
+
+namespace quorvex {
+
+void SaveListThroughDialog(QWidget& parent, Dialogs& dialogs, const Clock& clock, const AddressList& list,
+                           const std::function<bool()>& csvMode) {
+  const std::string proposed = ProposedListFileName(ProgramFolder(), clock.Now(), csvMode());
+  const QString chosen =
+      dialogs.AskSaveFileName(&parent, window_text::kSaveTitle, QFile::decodeName(proposed.c_str()),
+                              window_text::kSaveFilter);
+  if (chosen.isEmpty()) return;
+
+  int errorNumber = 0;
+  try {
+    const std::string content = BuildListFileContent(list, csvMode());
+    WriteWholeFile(QFile::encodeName(chosen).toStdString(), content);
+    return;
+  } catch (const FileWriteError& error) {
+    errorNumber = error.ErrorNumber();
+  } catch (const std::bad_alloc&) {
+    errorNumber = ENOMEM;
+  }
+  dialogs.ShowStop(&parent, window_text::SaveFailedMessage(
+                                chosen, QString::fromUtf8(DescribeErrorNumber(errorNumber).c_str())));
+}
+
+}  // namespace quorvex

@@ -1,0 +1,75 @@
+#include "main_window/message_box_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "main_window/window_texts.h"
+
+namespace quorvex {
+
+namespace {
+
+QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, window_text::kTitle, WithLineFeeds(text), buttons, parent);
+  box.setDefaultButton(defaultButton);
+  box.setTextFormat(Qt::PlainText);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+QString WithLineFeeds(const QString& text) {
+  QString result = text;
+  result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return result;
+}
+
+QString DialogNameFilter(const QString& shownFilter) {
+  if (shownFilter.endsWith(QStringLiteral("(*.*)"))) return shownFilter + QStringLiteral(" (*)");
+  return shownFilter;
+}
+
+void MessageBoxDialogs::ShowInformation(QWidget* parent, const QString& text) {
+  Show(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void MessageBoxDialogs::ShowStop(QWidget* parent, const QString& text) {
+  Show(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool MessageBoxDialogs::AskYesNo(QWidget* parent, const QString& text) {
+  return Show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
+}
+
+Dialogs::Answer MessageBoxDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
+  switch (Show(parent, QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+               QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;  // Cancel, Escape or the close box
+  }
+}
+
+QString MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                                           const QString& filter) {
+  QFileDialog dialog(parent, title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // Replacing an existing file asks nothing, no extension is added, and the filter shows its
+  // text without the pattern that makes it match everything.
+  dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
+  dialog.setDefaultSuffix(QString());
+  dialog.setNameFilter(DialogNameFilter(filter));
+  const QFileInfo proposed(proposedPath);
+  dialog.setDirectory(proposed.absolutePath());
+  dialog.selectFile(proposed.fileName());
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+}  // namespace quorvex

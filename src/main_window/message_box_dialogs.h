@@ -1,0 +1,27 @@
+#pragma once
+// The real message boxes and save dialog of the window.
+#include <QString>
+
+#include "main_window/window_services.h"
+
+namespace quorvex {
+
+class MessageBoxDialogs final : public Dialogs {
+ public:
+  void ShowInformation(QWidget* parent, const QString& text) override;
+  void ShowStop(QWidget* parent, const QString& text) override;
+  bool AskYesNo(QWidget* parent, const QString& text) override;
+  Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
+  QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                          const QString& filter) override;
+};
+
+// Our texts break a line with one carriage return (a CR LF pair counts as one break); a
+// message box breaks on line feeds.
+QString WithLineFeeds(const QString& text);
+
+// A shown filter such as "Alle Dateien (*.*)" as the file dialog wants it: on this system a
+// name need not contain a dot, so "*.*" must match every file while the text stays as shown.
+QString DialogNameFilter(const QString& shownFilter);
+
+}  // namespace quorvex

@@ -1,0 +1,61 @@
+#include "main_window/status_line.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include "extraction/list_export.h"
+#include "main_window/control_index.h"
+
+namespace quorvex {
+
+namespace {
+
+QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+StatusLine::StatusLine(const Clock& clock, QWidget* parent) : QFrame(parent), clock_(clock) {
+  setObjectName(QStringLiteral("SBAR"));
+  int left = 0;
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    auto* panel = new QLabel(this);
+    SetControlName(*panel, QStringLiteral("SBAR_Panel"), static_cast<int>(i) + 1);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setIndent(3);
+    panel->setTextFormat(Qt::PlainText);
+    panel->setGeometry(left, 2, kPanelWidths[i], 19);
+    left += kPanelWidths[i];
+    panels_[i] = panel;
+  }
+  panels_[2]->setAlignment(Qt::AlignCenter);
+  panels_[3]->setAlignment(Qt::AlignCenter);
+
+  clockTimer_ = new QTimer(this);
+  clockTimer_->setInterval(1000);
+  connect(clockTimer_, &QTimer::timeout, this, &StatusLine::ShowTimeAndDate);
+  clockTimer_->start();
+  ShowTimeAndDate();
+}
+
+void StatusLine::SetCountText(const QString& text) {
+  if (panels_[0]->text() != text) panels_[0]->setText(text);
+}
+
+void StatusLine::SetStatusText(const QString& text) {
+  if (panels_[1]->text() != text) panels_[1]->setText(text);
+}
+
+QString StatusLine::PanelText(int panel) const { return Panel(panel).text(); }
+
+const QLabel& StatusLine::Panel(int panel) const { return *panels_.at(static_cast<std::size_t>(panel - 1)); }
+
+void StatusLine::ShowTimeAndDate() {
+  const LocalDateTime now = clock_.Now();
+  const QString time = TwoDigits(now.hour) + QLatin1Char(':') + TwoDigits(now.minute);
+  const QString date = TwoDigits(now.day) + QLatin1Char('.') + TwoDigits(now.month) + QLatin1Char('.') +
+                       QString::number(now.year);
+  if (panels_[2]->text() != time) panels_[2]->setText(time);
+  if (panels_[3]->text() != date) panels_[3]->setText(date);
+}
+
+}  // namespace quorvex

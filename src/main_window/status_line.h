@@ -1,0 +1,36 @@
+#pragma once
+// `SBAR`: four panels at the bottom of the window. Panel 1 the entry count, panel 2 the status
+// text; panels 3 and 4 show the time and the date and keep them current by themselves.
+#include <QFrame>
+#include <array>
+
+class QLabel;
+class QTimer;
+
+namespace quorvex {
+
+class Clock;
+
+class StatusLine final : public QFrame {
+  Q_OBJECT
+
+ public:
+  static constexpr std::array<int, 4> kPanelWidths{96, 316, 96, 96};
+
+  StatusLine(const Clock& clock, QWidget* parent = nullptr);
+
+  void SetCountText(const QString& text);
+  void SetStatusText(const QString& text);
+  // Panel 1 to 4.
+  QString PanelText(int panel) const;
+  const QLabel& Panel(int panel) const;
+
+ private:
+  void ShowTimeAndDate();
+
+  const Clock& clock_;
+  std::array<QLabel*, 4> panels_{};
+  QTimer* clockTimer_ = nullptr;
+};
+
+}  // namespace quorvex

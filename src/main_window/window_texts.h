@@ -1,0 +1,42 @@
+#pragma once
+// The window's own German texts, in one place. The engine's texts (status line, refused
+// paths, the read-failure question) live in util/messages.h.
+#include <QString>
+
+namespace quorvex::window_text {
+
+inline const QString kTitle = QStringLiteral("Quorvex");
+
+// Captions; "&" marks the access key.
+inline const QString kFrameCaption =
+    QStringLiteral("Liste der bisher gefundenen Adressen (Zu filternde Dateien hier hinein ziehen)");
+inline const QString kDeleteMarked = QStringLiteral("Markierte &Namen löschen");
+inline const QString kClearList = QStringLiteral("&Liste löschen");
+inline const QString kSaveList = QStringLiteral("Liste &sichern ...");
+inline const QString kOutlookExport = QStringLiteral("Für Import nach Outlook (Express) vorbereiten");
+inline const QString kMustContain = QStringLiteral("Adressen müssen folgenden Text enthalten:");
+inline const QString kMustNotContain = QStringLiteral("Adressen dürfen folg. Text nicht enthalten:");
+inline const QString kInfo = QStringLiteral("&Info");
+inline const QString kHelp = QStringLiteral("&Hilfe");
+inline const QString kEnd = QStringLiteral("&Ende");
+inline const QString kBannerTip = QStringLiteral(
+    "Klicken Sie hier, um noch mehr interessante Korvanne-Programme kennenzulernen ...");
+
+// Messages.
+inline const QString kOnlyFileNames =
+    QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
+inline const QString kEndWhileBusy = QStringLiteral(
+    "Warnung: Quorvex bearbeitet zurzeit Ihre Daten! Wollen Sie das Programm wirklich jetzt "
+    "schon beenden?");
+
+// The save dialog.
+inline const QString kSaveTitle = QStringLiteral("Bitte wählen Sie einen Namen für die Adressliste ...");
+inline const QString kSaveFilter = QStringLiteral("Alle Dateien (*.*)");
+
+// A failed save: the path between single quotes, one carriage return, then the reason.
+inline QString SaveFailedMessage(const QString& path, const QString& reason) {
+  return QStringLiteral("Die Adressliste konnte nicht in der Datei '%1'\rgespeichert werden.\r\rGrund: %2")
+      .arg(path, reason);
+}
+
+}  // namespace quorvex::window_text

@@ -1,0 +1,49 @@
+#pragma once
+// What the intake asks of its surroundings, answered on the worker thread: addresses are
+// gathered into batches, and everything the user sees goes through the channel to the UI
+// thread, in order.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "extraction/intake.h"
+#include "main_window/filter_snapshot.h"
+#include "main_window/intake_channel.h"
+
+namespace quorvex {
+
+// Reads a file whole; errorNumber is written only on failure. Tests put a fake one here.
+using FileReader = std::function<std::string(const std::string& path, int& errorNumber)>;
+
+class WorkerHost final : public IntakeHost {
+ public:
+  // A batch goes to the UI thread when it is this big, or when it is older than this, and
+  // always before anything else the user would see.
+  static constexpr std::size_t kBatchSize = 4096;
+  static constexpr std::chrono::milliseconds kBatchAge{30};
+
+  WorkerHost(IntakeChannel& channel, const FilterSnapshot& filters, FileReader reader);
+
+  bool Take(std::string_view address) override;
+  std::string ReadFile(const std::string& path, int& errorNumber) override;
+  ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
+  FilterSettings FetchFilters() override;
+  void ShowStatus(const std::string& text) override;
+  void ShowStopMessage(const std::string& text) override;
+  bool StopRequested() override;
+
+  // The last message of an intake.
+  void Finish(IntakeOutcome outcome, std::string failure = {});
+
+ private:
+  void Flush();
+
+  IntakeChannel& channel_;
+  const FilterSnapshot& filters_;
+  FileReader reader_;
+  std::vector<std::string> batch_;
+  std::chrono::steady_clock::time_point batchStarted_;
+};
+
+}  // namespace quorvex
