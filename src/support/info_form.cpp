@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "support/info_text.h"
 #include "support/logo_label.h"
@@ -41,16 +42,39 @@ QFont InfoFont() {
   return font;
 }
 
+// The long captions take two lines inside the button's fixed size. Desktop fonts differ in
+// width; where the caption would still not fit, the button's font is made smaller rather than
+// the caption cut off.
+void FitCaption(QPushButton& button, const QString& caption, int width) {
+  constexpr int kPadding = 12;
+  constexpr double kSmallestPointSize = 6.5;
+  const int available = width - kPadding;
+  QFont font = button.font();
+  for (;;) {
+    const QFontMetrics metrics(font);
+    const auto widthOf = [&metrics](const QString& line) { return metrics.horizontalAdvance(line); };
+    const QString text = BreakCaptionIntoTwoLines(caption, available, widthOf);
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+      widest = std::max(widest, widthOf(QString(line).remove(QLatin1Char('&'))));
+    }
+    const bool fits = widest <= available && metrics.lineSpacing() * 2 <= kButtonHeight - 4;
+    if (fits || font.pointSizeF() - 0.5 < kSmallestPointSize) {
+      button.setFont(font);
+      button.setText(text);
+      return;
+    }
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+}
+
 QPushButton* MakeButton(const QString& caption, int width, QWidget* parent) {
   auto* button = new QPushButton(parent);
   // No default button: Enter acts on the focused button (see keyPressEvent), Escape on none.
   button->setAutoDefault(false);
   button->setDefault(false);
   button->setFixedSize(width, kButtonHeight);
-  const QFontMetrics metrics(button->font());
-  // The long captions take two lines inside the button's fixed height.
-  button->setText(BreakCaptionIntoTwoLines(caption, width - 12,
-                                           [&metrics](const QString& line) { return metrics.horizontalAdvance(line); }));
+  FitCaption(*button, caption, width);
   return button;
 }
 
@@ -134,7 +158,7 @@ void InfoForm::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   auto* focused = qobject_cast<QPushButton*>(focusWidget());
   if (enter && focused && focused->parentWidget() == this) {
-    focused->animateClick();
+    focused->click();
     return;
   }
   // Everything else, Escape included, does nothing here.

@@ -1,0 +1,107 @@
+#include "support/help.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QWidget>
+#include <initializer_list>
+
+#include "support/support_texts.h"
+#include "support_fakes.h"
+#include "temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+TEST(HelpFileCandidates, EightNamesInTheirOrder) {
+  const std::array<std::string, 8> expected{
+      "/opt/quorvex/index.htm",       "/opt/quorvex/index.html",       "/opt/quorvex/hilfe.htm",
+      "/opt/quorvex/hilfe.html",      "/opt/quorvex/hilfe/index.htm",  "/opt/quorvex/hilfe/index.html",
+      "/opt/quorvex/hilfe/hilfe.htm", "/opt/quorvex/hilfe/hilfe.html"};
+  EXPECT_EQ(HelpFileCandidates("/opt/quorvex/"), expected);
+  // A folder given without its separator gets one, but never two.
+  EXPECT_EQ(HelpFileCandidates("/opt/quorvex"), expected);
+}
+
+TEST(HelpFileCandidates, RootFolderGetsNoDoubledSeparator) {
+  const auto candidates = HelpFileCandidates("/");
+  EXPECT_EQ(candidates.front(), "/index.htm");
+  EXPECT_EQ(candidates.back(), "/hilfe/hilfe.html");
+  for (const std::string& candidate : candidates) EXPECT_EQ(candidate.find("//"), std::string::npos) << candidate;
+}
+
+struct FindCase {
+  const char* name;
+  std::initializer_list<const char*> files;    // created with some content
+  std::initializer_list<const char*> folders;  // created as folders
+  const char* hiddenList;                      // contents of the program folder's ".hidden", or null
+  const char* expected;                        // relative to the program folder; "" for none
+};
+
+class FindHelpFileTest : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindHelpFileTest, FirstOrdinaryFileWins) {
+  const FindCase& c = GetParam();
+  testing::TempDir folder;
+  for (const char* file : c.files) folder.WriteFile(file, "<html></html>");
+  for (const char* sub : c.folders) folder.MakeFolder(sub);
+  if (c.hiddenList) folder.WriteFile(".hidden", c.hiddenList);
+  const std::string programFolder = folder.Path().string() + "/";
+  const std::string expected = *c.expected ? programFolder + c.expected : std::string();
+  EXPECT_EQ(FindHelpFile(programFolder), expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindHelpFileTest,
+    ::testing::Values(
+        FindCase{"nothing there", {}, {}, nullptr, ""},
+        FindCase{"index before hilfe", {"index.htm", "hilfe.htm"}, {}, nullptr, "index.htm"},
+        FindCase{"htm before html", {"index.html", "index.htm"}, {}, nullptr, "index.htm"},
+        FindCase{"html beside wins over subfolder", {"hilfe/index.htm", "hilfe.html"}, {}, nullptr, "hilfe.html"},
+        FindCase{"last of eight", {"hilfe/hilfe.html"}, {}, nullptr, "hilfe/hilfe.html"},
+        FindCase{"hidden page is passed over", {"index.htm", "hilfe.htm"}, {}, "index.htm\n", "hilfe.htm"},
+        FindCase{"a folder is no page", {"hilfe/index.html"}, {"index.htm", "index.html"}, nullptr,
+                 "hilfe/index.html"}));
+
+TEST(ShowHelp, MissingPageIsReportedAndNothingIsOpened) {
+  testing::TempDir folder;
+  testing::RecordingInformationBox box;
+  testing::RecordingUrlOpener opener;
+  QWidget window;
+  ShowHelp(folder.Path().string() + "/", box, opener, &window);
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+  EXPECT_EQ(box.shown[0].parent, &window);
+  EXPECT_TRUE(opener.requests.empty());
+}
+
+TEST(ShowHelp, FoundPageOpensAsFileInANormalWindow) {
+  testing::TempDir folder;
+  const std::string page = folder.WriteFile("mein ordner/hilfe.htm", "<html></html>");
+  testing::RecordingInformationBox box;
+  testing::RecordingUrlOpener opener;
+  ShowHelp(folder / "mein ordner", box, opener, nullptr);
+  EXPECT_TRUE(box.shown.empty());
+  ASSERT_EQ(opener.requests.size(), 1u);
+  EXPECT_TRUE(opener.requests[0].url.isLocalFile());
+  EXPECT_EQ(opener.requests[0].url.toLocalFile(), QString::fromStdString(page));
+  EXPECT_EQ(opener.requests[0].state, WindowState::Normal);
+}
+
+TEST(HelpPage, TheBuildPutsItBesideTheProgram) {
+  const std::string page = FindHelpFile(QUORVEX_BINARY_DIR);
+  ASSERT_EQ(page, std::string(QUORVEX_BINARY_DIR) + "/index.htm");
+  QFile file(QString::fromStdString(page));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  // Declared as UTF-8 German, and covering the command with each of its options.
+  EXPECT_TRUE(html.contains(QStringLiteral("lang=\"de\"")));
+  EXPECT_TRUE(html.contains(QStringLiteral("charset=\"utf-8\""), Qt::CaseInsensitive));
+  for (const char* option : {"quorvex-scan", "--files-from", "--contains", "--exclude", "--sort", "-o ", "--csv",
+                             "--help", "--version"}) {
+    EXPECT_TRUE(html.contains(QString::fromUtf8(option))) << option;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex

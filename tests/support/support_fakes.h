@@ -1,0 +1,49 @@
+#pragma once
+// Stand-ins for the desktop in the support tests: an opener and a message box that only
+// record, and a settings store in memory that can be made to refuse writes.
+#include <QHash>
+#include <QString>
+#include <QUrl>
+#include <vector>
+
+#include "support/information_box.h"
+#include "support/settings_store.h"
+#include "support/shell_open.h"
+
+namespace quorvex::testing {
+
+class RecordingUrlOpener final : public UrlOpener {
+ public:
+  struct Request {
+    QUrl url;
+    WindowState state;
+  };
+  void Open(const QUrl& url, WindowState state) override { requests.push_back({url, state}); }
+  std::vector<Request> requests;
+};
+
+class RecordingInformationBox final : public InformationBox {
+ public:
+  struct Shown {
+    QWidget* parent;
+    QString text;
+  };
+  void ShowInformation(QWidget* parent, const QString& text) override { shown.push_back({parent, text}); }
+  std::vector<Shown> shown;
+};
+
+class MemorySettingsStore final : public SettingsStore {
+ public:
+  bool StoreSetting(const QString& key, const QString& value) override {
+    if (refuseWrites) return false;
+    values.insert(key, value);
+    return true;
+  }
+  QString FetchSetting(const QString& key, const QString& defaultValue) const override {
+    return values.value(key, defaultValue);
+  }
+  QHash<QString, QString> values;
+  bool refuseWrites = false;
+};
+
+}  // namespace quorvex::testing
