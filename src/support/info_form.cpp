@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <vector>
 
 #include "support/info_text.h"
 #include "support/logo_label.h"
@@ -42,39 +43,57 @@ QFont InfoFont() {
   return font;
 }
 
-// The long captions take two lines inside the button's fixed size. Desktop fonts differ in
-// width; where the caption would still not fit, the button's font is made smaller rather than
-// the caption cut off.
-void FitCaption(QPushButton& button, const QString& caption, int width) {
-  constexpr int kPadding = 12;
-  constexpr double kSmallestPointSize = 6.5;
-  const int available = width - kPadding;
-  QFont font = button.font();
+constexpr int kCaptionPadding = 12;
+constexpr double kSmallestPointSize = 6.5;
+
+// The caption as the button shows it in this font: on one line, or broken onto two.
+QString CaptionInFont(const QString& caption, int buttonWidth, const QFont& font, bool* fits) {
+  const QFontMetrics metrics(font);
+  const auto widthOf = [&metrics](const QString& line) { return metrics.horizontalAdvance(line); };
+  const int available = buttonWidth - kCaptionPadding;
+  const QString text = BreakCaptionIntoTwoLines(caption, available, widthOf);
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    widest = std::max(widest, widthOf(QString(line).remove(QLatin1Char('&'))));
+  }
+  *fits = widest <= available && metrics.lineSpacing() * 2 <= kButtonHeight - 4;
+  return text;
+}
+
+struct ButtonSpec {
+  QPushButton* button;
+  QString caption;
+  int width;
+};
+
+// The long captions take two lines inside the buttons' fixed size. Desktop fonts differ in
+// width; where a caption would still not fit, all three buttons get a smaller font (the same
+// one, so the row looks even) rather than a caption being cut off.
+void FitCaptions(const std::vector<ButtonSpec>& buttons) {
+  QFont font = buttons.front().button->font();
   for (;;) {
-    const QFontMetrics metrics(font);
-    const auto widthOf = [&metrics](const QString& line) { return metrics.horizontalAdvance(line); };
-    const QString text = BreakCaptionIntoTwoLines(caption, available, widthOf);
-    int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-      widest = std::max(widest, widthOf(QString(line).remove(QLatin1Char('&'))));
+    bool allFit = true;
+    for (const ButtonSpec& spec : buttons) {
+      bool fits = false;
+      CaptionInFont(spec.caption, spec.width, font, &fits);
+      allFit = allFit && fits;
     }
-    const bool fits = widest <= available && metrics.lineSpacing() * 2 <= kButtonHeight - 4;
-    if (fits || font.pointSizeF() - 0.5 < kSmallestPointSize) {
-      button.setFont(font);
-      button.setText(text);
-      return;
-    }
+    if (allFit || font.pointSizeF() - 0.5 < kSmallestPointSize) break;
     font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  for (const ButtonSpec& spec : buttons) {
+    bool fits = false;
+    spec.button->setFont(font);
+    spec.button->setText(CaptionInFont(spec.caption, spec.width, font, &fits));
   }
 }
 
-QPushButton* MakeButton(const QString& caption, int width, QWidget* parent) {
+QPushButton* MakeButton(int width, QWidget* parent) {
   auto* button = new QPushButton(parent);
   // No default button: Enter acts on the focused button (see keyPressEvent), Escape on none.
   button->setAutoDefault(false);
   button->setDefault(false);
   button->setFixedSize(width, kButtonHeight);
-  FitCaption(*button, caption, width);
   return button;
 }
 
@@ -117,9 +136,12 @@ void InfoForm::CreateControls() {
   line_ = line;
 
   // Created in tab order; the first one has the focus when the dialog opens.
-  updateButton_ = MakeButton(text::kInfoUpdateButton, kUpdateWidth, this);
-  mailButton_ = MakeButton(text::kInfoMailButton, kMailWidth, this);
-  closeButton_ = MakeButton(text::kInfoCloseButton, kCloseWidth, this);
+  updateButton_ = MakeButton(kUpdateWidth, this);
+  mailButton_ = MakeButton(kMailWidth, this);
+  closeButton_ = MakeButton(kCloseWidth, this);
+  FitCaptions({{updateButton_, text::kInfoUpdateButton, kUpdateWidth},
+               {mailButton_, text::kInfoMailButton, kMailWidth},
+               {closeButton_, text::kInfoCloseButton, kCloseWidth}});
   updateButton_->setFocus();
 }
 
