@@ -1,6 +1,8 @@
 #include "extraction/address_list.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <stdexcept>
 
 #include "util/messages.h"
@@ -9,26 +11,24 @@ namespace quorvex {
 
 namespace {
 
-std::string LowerCaseAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
+void LowerCaseAscii(std::string& text) {
+  for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return lower;
 }
-
-bool TextBefore(const std::string* left, const std::string* right) { return *left < *right; }
 
 }  // namespace
 
 AddressList::AddressList(const AddressList& other)
     : panelsChanged(other.panelsChanged),
-      texts_(other.texts_),
       sortingOn_(other.sortingOn_),
       countText_(other.countText_),
       statusText_(other.statusText_) {
   rows_.reserve(other.rows_.size());
-  for (const std::string* text : other.rows_) rows_.push_back(&*texts_.find(*text));
+  for (const Row& row : other.rows_) {
+    rows_.push_back(Row{std::make_unique<const std::string>(*row.text), row.hash});
+  }
+  RebuildIndex();
 }
 
 AddressList& AddressList::operator=(const AddressList& other) {
@@ -36,27 +36,49 @@ AddressList& AddressList::operator=(const AddressList& other) {
   return *this;
 }
 
+std::uint64_t AddressList::MakeKey(std::string_view address) {
+  key_.assign(address);
+  LowerCaseAscii(key_);
+  return TextIndex::HashOf(key_);
+}
+
+// Built aside and then swapped in, so a failure leaves the old index in place.
+void AddressList::RebuildIndex() {
+  TextIndex fresh;
+  fresh.Reset(rows_.size());
+  for (const Row& row : rows_) fresh.Insert(row.text.get(), row.hash);
+  index_ = std::move(fresh);
+}
+
 const std::string& AddressList::RowText(std::size_t position) const {
   if (position >= rows_.size()) {
     throw std::out_of_range("AddressList::RowText: position " + std::to_string(position) +
                             " is past the last row (" + std::to_string(rows_.size()) + " rows)");
   }
-  return sortingOn_ ? *rows_[position] : *rows_[rows_.size() - 1 - position];
+  return *rows_[sortingOn_ ? position : rows_.size() - 1 - position].text;
 }
 
 bool AddressList::Contains(std::string_view address) const {
-  return texts_.find(LowerCaseAscii(address)) != texts_.end();
+  std::string key(address);
+  LowerCaseAscii(key);
+  return index_.Contains(key, TextIndex::HashOf(key));
 }
 
 bool AddressList::AddAddress(std::string_view address) {
-  const auto [where, inserted] = texts_.insert(LowerCaseAscii(address));
-  if (!inserted) return false;
-  const std::string* text = &*where;
+  const std::uint64_t hash = MakeKey(address);
+  if (index_.Contains(key_, hash)) return false;
+
+  // Everything that can fail comes before the index learns of the row.
+  Row row{std::make_unique<const std::string>(key_), hash};
+  const std::string* text = row.text.get();
+  index_.ReserveOneMore();
   if (sortingOn_) {
-    rows_.insert(std::lower_bound(rows_.begin(), rows_.end(), text, TextBefore), text);
+    const auto place = std::lower_bound(rows_.begin(), rows_.end(), row, RowBefore);
+    rows_.insert(place, std::move(row));
   } else {
-    rows_.push_back(text);
+    rows_.push_back(std::move(row));
   }
+  index_.Insert(text, hash);
   ShowEntryCount();
   return true;
 }
@@ -65,77 +87,90 @@ AddressList::BatchResult AddressList::AddAddresses(std::span<const std::string> 
   BatchResult result;
   result.sorted = sortingOn_;
 
-  std::vector<const std::string*> added;
-  added.reserve(addresses.size());
-  for (const std::string& address : addresses) {
-    const auto [where, inserted] = texts_.insert(LowerCaseAscii(address));
-    if (inserted) added.push_back(&*where);
+  std::vector<Row> added;
+  try {
+    for (const std::string& address : addresses) {
+      const std::uint64_t hash = MakeKey(address);
+      if (index_.Contains(key_, hash)) continue;
+      added.push_back(Row{std::make_unique<const std::string>(key_), hash});
+      index_.ReserveOneMore();
+      index_.Insert(added.back().text.get(), hash);  // so that a repeat within the batch is seen
+    }
+    rows_.reserve(rows_.size() + added.size());  // the last allocation: the rest cannot fail
+  } catch (...) {
+    // The index points at rows of the batch that are about to vanish.
+    RebuildIndex();
+    throw;
   }
   if (added.empty()) return result;
 
-  result.insertedPositions.reserve(added.size());
+  const std::size_t addedCount = added.size();
+  result.insertedPositions.resize(addedCount);
   if (!sortingOn_) {
     // Each new row went on top of the one before: together they are the top rows.
-    rows_.insert(rows_.end(), added.begin(), added.end());
-    for (std::size_t position = 0; position < added.size(); ++position) {
-      result.insertedPositions.push_back(position);
-    }
+    std::move(added.begin(), added.end(), std::back_inserter(rows_));
+    for (std::size_t i = 0; i < addedCount; ++i) result.insertedPositions[i] = i;
   } else {
-    // Merged from the back into the grown vector: only the rows behind the first new one
-    // move, each once, and no second vector is needed.
-    std::sort(added.begin(), added.end(), TextBefore);
-    std::size_t oldIndex = rows_.size();
-    std::size_t newIndex = added.size();
-    rows_.resize(rows_.size() + added.size());
-    std::size_t target = rows_.size();
-    while (newIndex > 0) {
-      --target;
-      if (oldIndex > 0 && TextBefore(added[newIndex - 1], rows_[oldIndex - 1])) {
-        rows_[target] = rows_[--oldIndex];
-      } else {
-        rows_[target] = added[--newIndex];
-        result.insertedPositions.push_back(target);
-      }
+    // From the largest new row down: find its place among the old rows not yet passed, shift
+    // that stretch up as one block, put the row in front of it. Only the rows behind the
+    // first new one move, each once; the texts are compared only in the binary searches,
+    // because every comparison is a trip to a text somewhere on the heap.
+    std::sort(added.begin(), added.end(), RowBefore);
+    std::size_t unmoved = rows_.size();  // old rows [0, unmoved) are still in place
+    rows_.resize(rows_.size() + addedCount);
+    for (std::size_t i = addedCount; i-- > 0;) {
+      const std::size_t place = static_cast<std::size_t>(
+          std::lower_bound(rows_.begin(), rows_.begin() + unmoved, added[i], RowBefore) - rows_.begin());
+      std::move_backward(rows_.begin() + place, rows_.begin() + unmoved, rows_.begin() + unmoved + i + 1);
+      rows_[place + i] = std::move(added[i]);
+      result.insertedPositions[i] = place + i;
+      unmoved = place;
     }
-    std::reverse(result.insertedPositions.begin(), result.insertedPositions.end());
   }
   ShowEntryCount();
   return result;
 }
 
 void AddressList::Clear() {
+  index_ = TextIndex{};
   rows_.clear();
-  texts_.clear();
   ShowEntryCount();
 }
 
 std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_t position)>& isMarked) {
   const std::size_t count = rows_.size();
-  // Every mark is asked before anything is removed, so a predicate that throws leaves the
-  // list as it was.
+  // Every mark is asked, and the new index allocated, before anything is removed: a predicate
+  // that throws or a failed allocation leaves the list as it was.
   std::vector<bool> marked(count);
-  for (std::size_t position = 0; position < count; ++position) marked[position] = isMarked(position);
+  std::size_t markedCount = 0;
+  for (std::size_t position = 0; position < count; ++position) {
+    marked[position] = isMarked(position);
+    if (marked[position]) ++markedCount;
+  }
+  TextIndex fresh;
+  fresh.Reset(count - markedCount);
 
   std::size_t kept = 0;
   for (std::size_t index = 0; index < count; ++index) {
     const std::size_t position = sortingOn_ ? index : count - 1 - index;
-    const std::string* text = rows_[index];
-    if (marked[position]) {
-      texts_.erase(texts_.find(*text));
-    } else {
-      rows_[kept++] = text;
+    if (!marked[position]) {
+      if (kept != index) rows_[kept] = std::move(rows_[index]);
+      fresh.Insert(rows_[kept].text.get(), rows_[kept].hash);
+      ++kept;
     }
   }
   rows_.resize(kept);
+  index_ = std::move(fresh);
+
   SetSorting(true);
   ShowEntryCount();
-  return count - kept;
+  return markedCount;
 }
 
 void AddressList::SetSorting(bool on) {
   if (on == sortingOn_) return;
   if (on) {
-    std::sort(rows_.begin(), rows_.end(), TextBefore);
+    std::sort(rows_.begin(), rows_.end(), RowBefore);
   } else {
     // Keep what is shown: the sorted top row becomes the last stored, i.e. still the top.
     std::reverse(rows_.begin(), rows_.end());
@@ -144,7 +179,11 @@ void AddressList::SetSorting(bool on) {
 }
 
 void AddressList::ShowEntryCount() {
-  countText_ = std::to_string(rows_.size());
+  // Rewritten in place after every insertion: building a fresh string each time cost a
+  // tenth of adding an address.
+  char digits[24];
+  const auto written = std::to_chars(std::begin(digits), std::end(digits), rows_.size());
+  countText_.assign(digits, written.ptr);
   countText_ += text::kEntriesSuffix;
   if (panelsChanged) panelsChanged();
 }

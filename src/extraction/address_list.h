@@ -5,13 +5,18 @@
 // While sorting is off a new row goes to the top; once sorting is on (from the first
 // deletion of marked rows) the rows stand in ascending byte order and a new row goes to its
 // sorted place. The duplicate test is a hash lookup.
+//
+// Not thread-safe: the owner serialises all calls.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "extraction/text_index.h"
 
 namespace quorvex {
 
@@ -24,7 +29,7 @@ class AddressList {
   };
 
   AddressList() = default;
-  // A copy gets rows of its own: rows point at texts, and those must be the copy's texts.
+  // A copy gets texts of its own: its index must point at them, not at the original's.
   AddressList(const AddressList& other);
   AddressList& operator=(const AddressList& other);
   AddressList(AddressList&&) noexcept = default;
@@ -65,11 +70,21 @@ class AddressList {
   std::function<void()> panelsChanged;
 
  private:
-  // Owns the texts; node-based, so a row can point at its text for its whole life.
-  std::unordered_set<std::string> texts_;
+  struct Row {
+    std::unique_ptr<const std::string> text;  // on the heap: the index points at it while rows move
+    std::uint64_t hash = 0;
+  };
+  static bool RowBefore(const Row& left, const Row& right) { return *left.text < *right.text; }
+
+  // Lower-cases the address into key_ and returns its hash.
+  std::uint64_t MakeKey(std::string_view address);
+  void RebuildIndex();
+
   // Unsorted: bottom row first (a new row is appended and shows at the top). Sorted:
   // top row first.
-  std::vector<const std::string*> rows_;
+  std::vector<Row> rows_;
+  TextIndex index_;
+  std::string key_;  // reused, so that a repeat costs no allocation
   bool sortingOn_ = false;
   std::string countText_;
   std::string statusText_;

@@ -1,6 +1,7 @@
 #include "extraction/scanner.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "extraction/address_rules.h"
@@ -43,6 +44,13 @@ ByteKind KindOf(char c) { return kByteTables.kind[static_cast<unsigned char>(c)]
 char Folded(char c) { return kByteTables.folded[static_cast<unsigned char>(c)]; }
 bool IsRunByte(char c) { return KindOf(c) != ByteKind::Separator; }
 
+// The first "@" in [from, end), from < end. One right at the start is taken without memchr,
+// whose set-up per call made a run of "@" four times slower; elsewhere this changes nothing.
+const char* FindAtSign(const char* from, const char* end) {
+  if (*from == '@') return from;
+  return static_cast<const char*>(std::memchr(from, '@', static_cast<std::size_t>(end - from)));
+}
+
 // TrimToAlnum on a run of the unfolded text, without copying it.
 std::string_view TrimmedRun(std::string_view run) {
   std::size_t first = 0;
@@ -52,16 +60,16 @@ std::string_view TrimmedRun(std::string_view run) {
   return run.substr(first, last - first);
 }
 
-// Appends the folded part; false when two of ".", "-", "_" stand side by side in it. Both
-// parts are trimmed to a letter or digit at each end, so checking them one by one is the
+// Copies the folded part to write; false when two of ".", "-", "_" stand side by side in it.
+// Both parts are trimmed to a letter or digit at each end, so checking them one by one is the
 // same as checking local part and domain part joined.
-bool AppendFoldedPart(std::string_view part, std::string& out) {
+bool CopyFoldedPart(std::string_view part, char*& write) {
   bool previousWasSpecial = false;
   for (const char c : part) {
     const bool special = KindOf(c) == ByteKind::Special;
     if (special && previousWasSpecial) return false;
     previousWasSpecial = special;
-    out.push_back(Folded(c));
+    *write++ = Folded(c);
   }
   return true;
 }
@@ -72,10 +80,13 @@ bool BuildValidAddress(std::string_view localRun, std::string_view domainRun, st
   const std::string_view domain = TrimmedRun(domainRun);
   if (local.size() < 2 || domain.empty()) return false;
 
-  out.clear();
-  if (!AppendFoldedPart(local, out)) return false;
-  out.push_back('@');
-  if (!AppendFoldedPart(domain, out)) return false;
+  // Sized once and written through a pointer: a push_back per byte took twice as long on
+  // text dense with addresses.
+  out.resize(local.size() + 1 + domain.size());
+  char* write = out.data();
+  if (!CopyFoldedPart(local, write)) return false;
+  *write++ = '@';
+  if (!CopyFoldedPart(domain, write)) return false;
 
   const std::string_view foldedDomain = std::string_view{out}.substr(local.size() + 1);
   if (foldedDomain.find('_') != std::string_view::npos) return false;
@@ -97,9 +108,9 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
   // byte is walked at most twice, once by memchr and once as part of a run.
   std::size_t searchFrom = 0;
   while (searchFrom < size) {
-    const void* found = std::memchr(data + searchFrom, '@', size - searchFrom);
+    const char* const found = FindAtSign(data + searchFrom, data + size);
     if (found == nullptr) break;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    const auto at = static_cast<std::size_t>(found - data);
     ++summary.atSigns;
 
     std::size_t localStart = at;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -187,6 +189,90 @@ TEST(AddressList, ACopyOutlivesItsOriginal) {
   EXPECT_EQ(RowsOf(copy), (Rows{"cc@x.de", "aa@x.de", "bb@x.de"}));
   EXPECT_EQ(RowsOf(second), (Rows{"aa@x.de", "bb@x.de"}));
   EXPECT_FALSE(second.Contains("cc@x.de"));
+}
+
+// The plain behaviour the list must show: one vector of texts in display order.
+class ModelList {
+ public:
+  static std::string Lower(std::string address) {
+    for (char& c : address) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return address;
+  }
+  bool Holds(const std::string& address) const {
+    return std::find(rows.begin(), rows.end(), Lower(address)) != rows.end();
+  }
+  bool Add(const std::string& typed) {
+    if (Holds(typed)) return false;
+    const std::string address = Lower(typed);
+    rows.insert(sorted ? std::lower_bound(rows.begin(), rows.end(), address) : rows.begin(), address);
+    return true;
+  }
+  void DeleteMarked(const std::vector<bool>& marked) {
+    Rows kept;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!marked[i]) kept.push_back(rows[i]);
+    }
+    rows = kept;
+    SetSorting(true);
+  }
+  void SetSorting(bool on) {
+    if (on) std::sort(rows.begin(), rows.end());
+    sorted = on;
+  }
+  Rows rows;
+  bool sorted = false;
+};
+
+// Many operations in random order on a pool large enough to make the index grow and collide.
+TEST(AddressList, BehavesLikeThePlainModel) {
+  std::mt19937 random(42);
+  Rows pool;
+  for (int n = 0; n < 3000; ++n) pool.push_back("n" + std::to_string(n * 7919 % 10007) + "@X.de");
+  auto pick = [&] {
+    std::string address = pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)];
+    if (random() % 2 == 0) address[0] = 'N';
+    return address;
+  };
+
+  AddressList list;
+  ModelList model;
+  for (int step = 0; step < 400; ++step) {
+    const auto operation = random() % 100;
+    if (operation < 50) {
+      for (int i = 0; i < 40; ++i) {
+        const std::string address = pick();
+        ASSERT_EQ(list.AddAddress(address), model.Add(address)) << "step " << step << ": " << address;
+      }
+    } else if (operation < 85) {
+      Rows batch(std::uniform_int_distribution<std::size_t>(0, 200)(random));
+      for (std::string& address : batch) address = pick();
+      std::set<std::string> before(model.rows.begin(), model.rows.end());
+      for (const std::string& address : batch) model.Add(address);
+      std::vector<std::size_t> expectedPositions;
+      for (std::size_t i = 0; i < model.rows.size(); ++i) {
+        if (before.count(model.rows[i]) == 0) expectedPositions.push_back(i);
+      }
+      ASSERT_EQ(list.AddAddresses(batch).insertedPositions, expectedPositions) << "step " << step;
+    } else if (operation < 95) {
+      std::vector<bool> marked(model.rows.size());
+      for (std::size_t i = 0; i < marked.size(); ++i) marked[i] = random() % 3 == 0;
+      list.DeleteMarkedEntries([&](std::size_t position) { return marked.at(position); });
+      model.DeleteMarked(marked);
+    } else if (operation < 98) {
+      const bool on = random() % 2 == 0;
+      list.SetSorting(on);
+      model.SetSorting(on);
+    } else {
+      list.Clear();
+      model.rows.clear();
+    }
+    ASSERT_EQ(RowsOf(list), model.rows) << "step " << step;
+    ASSERT_EQ(list.SortingOn(), model.sorted) << "step " << step;
+  }
+  ASSERT_FALSE(model.rows.empty());
+  for (const std::string& address : pool) {
+    EXPECT_EQ(list.Contains(address), model.Holds(address)) << address;
+  }
 }
 
 TEST(AddressList, RowTextPastTheEndThrows) {

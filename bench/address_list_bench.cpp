@@ -1,0 +1,87 @@
+// How fast the address list takes in many addresses, one by one and in sorted batches.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "extraction/address_list.h"
+
+namespace {
+
+using quorvex::AddressList;
+
+constexpr std::size_t kMillion = 1000000;
+
+// Distinct addresses in a shuffled order, some with capitals as files hold them.
+const std::vector<std::string>& MillionAddresses() {
+  static const std::vector<std::string> addresses = [] {
+    std::vector<std::string> made;
+    made.reserve(kMillion);
+    char text[64];
+    for (std::size_t n = 0; n < kMillion; ++n) {
+      std::snprintf(text, sizeof text, n % 3 == 0 ? "Kunde.%07zu@Firma%03zu.DE" : "kunde.%07zu@firma%03zu.de",
+                    n, n % 997);
+      made.emplace_back(text);
+    }
+    std::shuffle(made.begin(), made.end(), std::mt19937(1008));
+    return made;
+  }();
+  return addresses;
+}
+
+void BM_AddAddressMillion(benchmark::State& state) {
+  const std::vector<std::string>& addresses = MillionAddresses();
+  for (auto _ : state) {
+    auto list = std::make_unique<AddressList>();
+    for (const std::string& address : addresses) list->AddAddress(address);
+    benchmark::DoNotOptimize(list->RowCount());
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+BENCHMARK(BM_AddAddressMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The duplicate test alone: every address is already in the list.
+void BM_AddAddressMillionRepeats(benchmark::State& state) {
+  const std::vector<std::string>& addresses = MillionAddresses();
+  AddressList list;
+  for (const std::string& address : addresses) list.AddAddress(address);
+  for (auto _ : state) {
+    for (const std::string& address : addresses) benchmark::DoNotOptimize(list.AddAddress(address));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+BENCHMARK(BM_AddAddressMillionRepeats)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Sorting on (as after a deletion): the million arrive in batches of the given size.
+void BM_AddAddressesSortedBatches(benchmark::State& state) {
+  const std::vector<std::string>& addresses = MillionAddresses();
+  const auto batchSize = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    auto list = std::make_unique<AddressList>();
+    list->SetSorting(true);
+    for (std::size_t start = 0; start < addresses.size(); start += batchSize) {
+      const std::size_t count = std::min(batchSize, addresses.size() - start);
+      benchmark::DoNotOptimize(list->AddAddresses(std::span(addresses).subspan(start, count)));
+    }
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+BENCHMARK(BM_AddAddressesSortedBatches)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
