@@ -6,6 +6,9 @@
 // deletion of marked rows) the rows stand in ascending byte order and a new row goes to its
 // sorted place. The duplicate test is a hash lookup.
 //
+// In sorted mode a single AddAddress shifts every row behind the new one; many addresses go
+// in through AddAddresses, which merges a whole batch with one shift.
+//
 // Not thread-safe: the owner serialises all calls.
 #include <cstddef>
 #include <cstdint>

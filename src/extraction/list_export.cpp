@@ -1,7 +1,8 @@
 #include "extraction/list_export.h"
 
-#include <cstdio>
+#include <charconv>
 #include <ctime>
+#include <iterator>
 
 #include "extraction/address_list.h"
 #include "util/messages.h"
@@ -12,11 +13,13 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Two digits, or four for the year; a wider value keeps all its digits.
-void AppendPadded(std::string& out, int value, int width) {
+// Zero-padded to the width; a wider value keeps all its digits.
+void AppendPadded(std::string& out, int value, std::size_t width) {
   char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "%0*d", width, value);
-  out.append(digits, static_cast<std::size_t>(length));
+  const char* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (length < width) out.append(width - length, '0');
+  out.append(digits, length);
 }
 
 }  // namespace
@@ -24,7 +27,7 @@ void AppendPadded(std::string& out, int value, int width) {
 LocalDateTime SystemClock::Now() const {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  if (localtime_r(&now, &local) == nullptr) return LocalDateTime{};  // a year beyond int
   return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                        local.tm_hour,        local.tm_min,     local.tm_sec};
 }

@@ -24,7 +24,9 @@ struct ScanSummary {
 };
 
 // Scans the bytes from "@" to "@" as the rules define. Capitals are folded on the fly, so no
-// lower-cased copy of the text is made. Reads nothing outside text.
+// lower-cased copy of the text is made. Reads nothing outside text. Linear in the text's
+// length whatever it holds; it never yields, so a caller that must stay responsive runs it
+// off the user-interface thread and stops it through the sink.
 ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink);
 
 enum class ReadFailureAnswer { Retry, Skip, Cancel };  // Yes, No, Cancel
@@ -52,6 +54,10 @@ enum class ScanFileOutcome {
 // Scans files one after the other and counts them over the whole run of the program.
 class FileScanner {
  public:
+  // Reads the file through the host (asking again after a failure for as long as the answer
+  // is Retry); a file without "@" ends there. Otherwise the filters are fetched, the count
+  // raised, the status shown once, and the text scanned with the host as sink. The count
+  // never wraps: past 2147483647 files Increment throws std::overflow_error.
   ScanFileOutcome ScanFile(const std::string& path, ScanHost& host);
   std::int32_t ScannedFileCount() const noexcept { return scannedFileCount_; }
 
