@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QWidget>
-#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "support/support_texts.h"
 #include "support_fakes.h"
@@ -32,10 +34,11 @@ TEST(HelpFileCandidates, RootFolderGetsNoDoubledSeparator) {
 
 struct FindCase {
   const char* name;
-  std::initializer_list<const char*> files;    // created with some content
-  std::initializer_list<const char*> folders;  // created as folders
-  const char* hiddenList;                      // contents of the program folder's ".hidden", or null
-  const char* expected;                        // relative to the program folder; "" for none
+  std::vector<std::string> files;    // created with some content
+  std::vector<std::string> folders;  // created as folders
+  const char* hiddenList;            // contents of the program folder's ".hidden", or null
+  const char* expected;              // relative to the program folder; "" for none
+  friend void PrintTo(const FindCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FindHelpFileTest : public ::testing::TestWithParam<FindCase> {};
@@ -43,8 +46,8 @@ class FindHelpFileTest : public ::testing::TestWithParam<FindCase> {};
 TEST_P(FindHelpFileTest, FirstOrdinaryFileWins) {
   const FindCase& c = GetParam();
   testing::TempDir folder;
-  for (const char* file : c.files) folder.WriteFile(file, "<html></html>");
-  for (const char* sub : c.folders) folder.MakeFolder(sub);
+  for (const std::string& file : c.files) folder.WriteFile(file, "<html></html>");
+  for (const std::string& sub : c.folders) folder.MakeFolder(sub);
   if (c.hiddenList) folder.WriteFile(".hidden", c.hiddenList);
   const std::string programFolder = folder.Path().string() + "/";
   const std::string expected = *c.expected ? programFolder + c.expected : std::string();

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <ostream>
 
 #include "support/about_dialog.h"
 #include "support/info_text.h"
@@ -43,6 +44,7 @@ TEST(InfoText, ComposedExactly) {
 struct CornerCase {
   int width, height;
   bool corner;
+  friend void PrintTo(const CornerCase& c, std::ostream* out) { *out << c.width << 'x' << c.height; }
 };
 
 class PlaceAtCornerTest : public ::testing::TestWithParam<CornerCase> {};
@@ -60,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaceAtCornerTest,
 struct FontCase {
   QStringList installed;
   const char* chosen;
+  friend void PrintTo(const FontCase& c, std::ostream* out) { *out << c.installed.join(QLatin1Char(',')).toStdString(); }
 };
 
 class InfoFontTest : public ::testing::TestWithParam<FontCase> {};

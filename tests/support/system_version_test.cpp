@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QSysInfo>
+#include <ostream>
 
 namespace quorvex {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 struct ReleaseCase {
   const char* release;
   std::uint32_t major, minor, build;
+  friend void PrintTo(const ReleaseCase& c, std::ostream* out) { *out << '"' << c.release << '"'; }
 };
 
 class ParseKernelReleaseTest : public ::testing::TestWithParam<ReleaseCase> {};
@@ -36,6 +38,9 @@ struct PackCase {
   SystemVersion version;
   std::int32_t packed;
   const char* text;
+  friend void PrintTo(const PackCase& c, std::ostream* out) {
+    *out << c.version.major << '.' << c.version.minor << '.' << c.version.build;
+  }
 };
 
 class PackSystemVersionTest : public ::testing::TestWithParam<PackCase> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QUrlQuery>
+#include <ostream>
 
 #include "support/shell_open.h"
 #include "support/version_texts.h"
@@ -63,6 +64,7 @@ TEST(SupportMail, MailProgramReceivesExactlyTheSubject) {
 struct SystemNameCase {
   const char* kernelType;
   const char* shown;
+  friend void PrintTo(const SystemNameCase& c, std::ostream* out) { *out << '"' << c.kernelType << '"'; }
 };
 
 class SystemNameTest : public ::testing::TestWithParam<SystemNameCase> {};
@@ -90,6 +92,7 @@ TEST(VersionTexts, RunningProgramAndSystem) {
 struct StateCase {
   WindowState given;
   WindowState passed;
+  friend void PrintTo(const StateCase& c, std::ostream* out) { *out << static_cast<int>(c.given); }
 };
 
 class ShellOpenStateTest : public ::testing::TestWithParam<StateCase> {};

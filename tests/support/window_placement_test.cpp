@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <ostream>
 
 #include "support/settings_store.h"
 #include "support_fakes.h"
@@ -19,6 +20,7 @@ namespace {
 struct ParseCase {
   const char* text;
   std::optional<int> expected;
+  friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 };
 
 class ParseWholeNumberTest : public ::testing::TestWithParam<ParseCase> {};
@@ -44,6 +46,7 @@ struct PlacementCase {
   TwipsSize screen;
   TwipsSize window;
   Placement expected;
+  friend void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ChoosePlacementTest : public ::testing::TestWithParam<PlacementCase> {};
