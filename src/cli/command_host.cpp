@@ -13,7 +13,7 @@ std::string_view WithoutQuestion(std::string_view message) { return message.subs
 }  // namespace
 
 std::string CommandHost::ReadFile(const std::string& path, int& errorNumber) {
-  std::string text = IntakeHost::ReadFile(path, errorNumber);
+  std::string text = readAhead_.Take(path, errorNumber);
   lastReadError_ = errorNumber;
   return text;
 }
@@ -25,7 +25,7 @@ ReadFailureAnswer CommandHost::AskReadFailure(const std::string&, const std::str
 }
 
 bool CommandHost::Take(std::string_view address) {
-  if (!list_.AddAddress(address) || stream_ == nullptr) return true;
+  if (!found_.Insert(address) || stream_ == nullptr) return true;
   return stream_->WriteLine(address);
 }
 

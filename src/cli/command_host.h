@@ -1,12 +1,13 @@
 #pragma once
-// What the intake asks of its surroundings, answered for a command line: addresses go into
-// the list (and, while streaming, straight to the output), messages go to standard error,
-// and a read failure is answered "skip".
+// What the intake asks of its surroundings, answered for a command line: new addresses are
+// kept (and, while streaming, written at once), messages go to standard error, and a read
+// failure is answered "skip".
 #include <string>
 
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
-#include "extraction/address_list.h"
+#include "cli/read_ahead.h"
+#include "cli/address_set.h"
 #include "extraction/intake.h"
 
 namespace quorvex::cli {
@@ -14,8 +15,9 @@ namespace quorvex::cli {
 class CommandHost final : public IntakeHost {
  public:
   // stream: where each new address is written as soon as it is found; null to only collect.
-  CommandHost(AddressList& list, FilterSettings filters, OutputStream* stream, Diagnostics& diagnostics)
-      : list_(list), filters_(std::move(filters)), stream_(stream), diagnostics_(diagnostics) {}
+  CommandHost(AddressSet& found, FilterSettings filters, OutputStream* stream, ReadAhead& readAhead,
+              Diagnostics& diagnostics)
+      : found_(found), filters_(std::move(filters)), stream_(stream), readAhead_(readAhead), diagnostics_(diagnostics) {}
 
   std::string ReadFile(const std::string& path, int& errorNumber) override;
   ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
@@ -26,11 +28,13 @@ class CommandHost final : public IntakeHost {
   void ReportWalkProblem(const WalkProblem& problem) override { diagnostics_.WalkProblem(problem); }
   // Once the output has failed there is no one left to scan for.
   bool StopRequested() override { return stream_ != nullptr && stream_->Failed(); }
+  void FolderCollected(const std::vector<std::string>& files) override { readAhead_.FolderCollected(files); }
 
  private:
-  AddressList& list_;
+  AddressSet& found_;
   const FilterSettings filters_;
   OutputStream* stream_;
+  ReadAhead& readAhead_;
   Diagnostics& diagnostics_;
   int lastReadError_ = 0;
 };

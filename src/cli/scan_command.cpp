@@ -2,11 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/address_set.h"
 #include "cli/cli_texts.h"
 #include "cli/command_host.h"
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
 #include "cli/path_list.h"
+#include "cli/read_ahead.h"
 #include "extraction/address_list.h"
 #include "extraction/intake.h"
 #include "extraction/list_export.h"
@@ -16,20 +23,36 @@
 namespace quorvex::cli {
 namespace {
 
+// Enough to keep the reader busy past a run of small files, little against the memory a
+// single large file takes anyway.
+constexpr std::size_t kReadAheadBudget = 64 * 1024 * 1024;
+
+// Opening and reading small files costs the system more than scanning them costs us, so
+// the readers get every core; the scan mostly waits for them.
+unsigned ReaderThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+
 // Given on the command line means ticked; the text is treated as if typed into the window.
 FilterSettings FiltersOf(const ScanOptions& options) {
   return FilterSettings{MakeFilterEntry(options.mustContain.value_or(""), options.mustContain.has_value()),
                         MakeFilterEntry(options.mustNotContain.value_or(""), options.mustNotContain.has_value())};
 }
 
-void WriteSorted(AddressList& list, OutputStream& out) {
-  list.SetSorting(true);
-  for (std::size_t position = 0; position < list.RowCount(); ++position) {
-    if (!out.WriteLine(list.RowText(position))) return;
+// Ascending byte order, as the window's list sorts.
+void WriteSorted(const AddressSet& found, OutputStream& out) {
+  std::vector<std::string_view> sorted = found.InOrderOfDiscovery();
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::string_view address : sorted) {
+    if (!out.WriteLine(address)) return;
   }
 }
 
-void WriteListFile(const AddressList& list, const ScanOptions& options, Diagnostics& diagnostics) {
+// The rows enter the list in the order they were found, as if added one by one, so the
+// file holds what the window would save after the same drop.
+void WriteListFile(const AddressSet& found, const ScanOptions& options, Diagnostics& diagnostics) {
+  const std::vector<std::string_view>& inOrder = found.InOrderOfDiscovery();
+  AddressList list;
+  list.AddAddresses(std::vector<std::string>(inOrder.begin(), inOrder.end()));
+  if (options.sort) list.SetSorting(true);
   try {
     WriteWholeFile(*options.outputFile, BuildListFileContent(list, options.csv));
   } catch (const FileWriteError& error) {
@@ -53,17 +76,18 @@ ExitStatus RunScan(const ScanOptions& options) {
 
   OutputStream out(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
   const bool streaming = !options.outputFile && !options.sort;
-  AddressList list;
-  CommandHost host(list, FiltersOf(options), streaming ? &out : nullptr, diagnostics);
+  AddressSet found;
+  ReadAhead readAhead([](const std::string& path, int& errorNumber) { return ReadWholeFile(path, errorNumber); },
+                      kReadAheadBudget, ReaderThreads());
+  readAhead.Start(paths);
+  CommandHost host(found, FiltersOf(options), streaming ? &out : nullptr, readAhead, diagnostics);
   Intake intake;
   intake.TakeIn(paths, host);  // never Cancelled: the host answers every read failure with "skip"
 
   if (options.outputFile) {
-    // While unsorted the newest row is on top, as the window would save it.
-    if (options.sort) list.SetSorting(true);
-    WriteListFile(list, options, diagnostics);
+    WriteListFile(found, options, diagnostics);
   } else if (options.sort) {
-    WriteSorted(list, out);
+    WriteSorted(found, out);
   }
   out.Flush();
   if (out.Failed() && !out.ReaderGone()) {
@@ -72,7 +96,7 @@ ExitStatus RunScan(const ScanOptions& options) {
   }
 
   if (diagnostics.HadProblems()) return kTrouble;
-  return list.RowCount() > 0 ? kFound : kNothingFound;
+  return found.Size() > 0 ? kFound : kNothingFound;
 }
 
 }  // namespace quorvex::cli

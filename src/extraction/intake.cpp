@@ -2,26 +2,18 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <optional>
 
 #include "util/messages.h"
 
 namespace quorvex {
-namespace {
 
-enum class PathKind { Unreadable, Folder, File };
-
-// Links are followed: a dropped link stands for what it points to.
-PathKind KindOfDroppedPath(const std::string& path) {
+DroppedPathKind ClassifyDroppedPath(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return PathKind::Unreadable;
-  return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::File;
+  if (::stat(path.c_str(), &info) != 0) return DroppedPathKind::Unreadable;
+  if (path.find('?') != std::string::npos) return DroppedPathKind::Invalid;
+  return S_ISDIR(info.st_mode) ? DroppedPathKind::Folder : DroppedPathKind::File;
 }
-
-bool HoldsInvalidChar(const std::string& path) { return path.find('?') != std::string::npos; }
-
-}  // namespace
 
 std::string PathUnreadableMessage(const std::string& path) {
   std::string text(text::kPathUnreadableBefore);
@@ -57,22 +49,23 @@ IntakeOutcome Intake::TakeIn(const std::vector<std::string>& paths, IntakeHost& 
   for (const std::string& path : paths) {
     if (host.StopRequested()) return IntakeOutcome::Stopped;
     host.ShowStatus(std::string(text::kStatusSearching));
-    const PathKind kind = KindOfDroppedPath(path);
-    if (kind == PathKind::Unreadable) {
-      host.ShowStopMessage(PathUnreadableMessage(path));
-      continue;
-    }
-    if (HoldsInvalidChar(path)) {
-      host.ShowStopMessage(PathInvalidMessage(path));
-      continue;
-    }
-    if (kind == PathKind::File) {
-      if (const auto end = scan(path)) return *end;
-      continue;
+    switch (ClassifyDroppedPath(path)) {
+      case DroppedPathKind::Unreadable:
+        host.ShowStopMessage(PathUnreadableMessage(path));
+        continue;
+      case DroppedPathKind::Invalid:
+        host.ShowStopMessage(PathInvalidMessage(path));
+        continue;
+      case DroppedPathKind::File:
+        if (const auto end = scan(path)) return *end;
+        continue;
+      case DroppedPathKind::Folder:
+        break;
     }
     CollectFiles(path, true, fileList_, hooks);
     // A walk cut short must not pass for the whole folder.
     if (host.StopRequested()) return IntakeOutcome::Stopped;
+    host.FolderCollected(fileList_);
     const std::size_t count = fileList_.size();
     for (std::size_t i = 0; i < count; ++i) {
       if (const auto end = scan(fileList_[i])) return *end;

@@ -17,7 +17,15 @@ class IntakeHost : public ScanHost {
   virtual void ReportWalkProblem(const WalkProblem& problem) { (void)problem; }
   // Asked between steps; true ends the intake early.
   virtual bool StopRequested() { return false; }
+  // The files of a walked dropped folder, in the order they are about to be scanned; a host
+  // may start reading them ahead. Told only when the scanning of them begins.
+  virtual void FolderCollected(const std::vector<std::string>& files) { (void)files; }
 };
+
+// How the intake treats a dropped path: its attributes are read with links followed, then a
+// "?" in it is refused.
+enum class DroppedPathKind { Unreadable, Invalid, Folder, File };
+DroppedPathKind ClassifyDroppedPath(const std::string& path);
 
 enum class IntakeOutcome { Completed, Cancelled, Stopped };
 

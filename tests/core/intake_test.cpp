@@ -24,6 +24,8 @@ class FakeHost : public IntakeHost {
   std::vector<std::string> statuses;
   std::vector<std::string> addresses;
   std::vector<WalkProblem> problems;
+  std::vector<std::vector<std::string>> collected;
+  std::vector<std::size_t> readsBeforeCollected;
   std::map<std::string, int> failingReads;
   ReadFailureAnswer answer = ReadFailureAnswer::Skip;
   std::size_t acceptAddresses = SIZE_MAX;  // the sink says stop after this many
@@ -47,6 +49,10 @@ class FakeHost : public IntakeHost {
   void ShowStopMessage(const std::string& text) override { stopMessages.push_back(text); }
   void ReportWalkProblem(const WalkProblem& problem) override { problems.push_back(problem); }
   bool StopRequested() override { return reads.size() >= stopAfterReads; }
+  void FolderCollected(const std::vector<std::string>& files) override {
+    collected.push_back(files);
+    readsBeforeCollected.push_back(reads.size());
+  }
 };
 
 // Every file holds one address named after it, so the order of the addresses shows the
@@ -71,13 +77,17 @@ TEST(Intake, FileThenFolderScansTheFileFirstThenTheTreeInWalkOrder) {
   WriteMailFile(temp, "D/Sub2/Sub3/e.txt", "ee");
   WriteMailFile(temp, "D/.profile", "hidden");
 
+  const std::vector<std::string> walk = WalkOf(temp / "D");
   std::vector<std::string> expected{single};
-  for (const std::string& file : WalkOf(temp / "D")) expected.push_back(file);
+  expected.insert(expected.end(), walk.begin(), walk.end());
 
   FakeHost host;
   Intake intake;
   EXPECT_EQ(intake.TakeIn({single, temp / "D"}, host), IntakeOutcome::Completed);
   EXPECT_EQ(host.reads, expected);
+  // The host is told the folder's files before the first of them is read.
+  EXPECT_EQ(host.collected, (std::vector<std::vector<std::string>>{walk}));
+  EXPECT_EQ(host.readsBeforeCollected, (std::vector<std::size_t>{1}));
   EXPECT_EQ(host.addresses.size(), 4u);
   EXPECT_EQ(host.addresses.front(), "single@example.com");
   EXPECT_TRUE(host.stopMessages.empty());
@@ -161,6 +171,7 @@ TEST(Intake, TwoFoldersAreWalkedOneAfterTheOtherEachFromAnEmptyList) {
   Intake intake;
   EXPECT_EQ(intake.TakeIn({temp / "one", temp / "two"}, host), IntakeOutcome::Completed);
   EXPECT_EQ(host.reads, (std::vector<std::string>{one, two}));
+  EXPECT_EQ(host.collected, (std::vector<std::vector<std::string>>{{one}, {two}}));
   EXPECT_EQ(intake.FileList(), (std::vector<std::string>{two}));
 
   // The file count goes on across drops.
