@@ -2,6 +2,10 @@
 // The About dialog: program, version and maker, with the update query, the support e-mail
 // and the home page behind the logo. Modeless and without owner; it deletes itself when
 // closed, so the next one is composed anew.
+//
+// A plain window with the dialog frame rather than a QDialog: a QDialog closes on Escape and
+// makes the focused button its default, and this dialog has neither a cancel nor a default
+// button. Enter acts on the focused button; Escape does nothing.
 #include <QWidget>
 
 #include "support/version_texts.h"
