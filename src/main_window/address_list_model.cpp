@@ -20,7 +20,7 @@ QVariant AddressListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
       // Addresses hold only a-z, 0-9, ".", "-", "_" and "@".
-      const std::string& text = list_.RowText(static_cast<std::size_t>(index.row()));
+      const std::string& text = list_.RowText(static_cast<std::size_t>(index.row()) + hiddenTopRows_);
       return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }
     case Qt::DecorationRole:
@@ -40,12 +40,14 @@ Qt::ItemFlags AddressListModel::flags(const QModelIndex& index) const {
 void AddressListModel::AddAddresses(std::span<const std::string> addresses) {
   if (addresses.empty()) return;
   if (!list_.SortingOn()) {
-    // New rows go to the top, so they are exactly rows 0..k-1 afterwards. The list is changed
-    // first and announced afterwards; rowCount() keeps the old number until then.
+    // New rows go to the top, so they are exactly rows 0..k-1 afterwards; only the list knows
+    // k, so it is changed first and the views are told afterwards.
     const AddressList::BatchResult result = list_.AddAddresses(addresses);
     const int added = static_cast<int>(result.insertedPositions.size());
     if (added == 0) return;
+    hiddenTopRows_ = result.insertedPositions.size();
     beginInsertRows({}, 0, added - 1);
+    hiddenTopRows_ = 0;
     announcedRows_ += added;
     endInsertRows();
     return;

@@ -39,9 +39,11 @@ class AddressListModel final : public QAbstractListModel {
   void MovePersistentIndexes(const std::vector<std::size_t>& insertedPositions);
 
   AddressList list_;
-  // The rows the views have been told about; differs from list_ only while a change is
-  // being announced.
+  // The rows the views have been told about. A batch is added to the list first and announced
+  // afterwards; meanwhile its rows sit on top of the list unseen, and row r of the views is
+  // row r + hiddenTopRows_ of the list.
   int announcedRows_ = 0;
+  std::size_t hiddenTopRows_ = 0;
   QIcon itemIcon_;
 };
 

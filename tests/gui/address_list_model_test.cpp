@@ -1,0 +1,114 @@
+// The list model tells the views about bulk changes in bulk, and what it tells them matches
+// the rows: checked with QAbstractItemModelTester and with the selection riding along.
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "main_window/address_list_model.h"
+#include "main_window/address_list_view.h"
+
+namespace {
+
+std::vector<std::string> Batch(std::initializer_list<const char*> addresses) {
+  return std::vector<std::string>(addresses.begin(), addresses.end());
+}
+
+QStringList Rows(const QAbstractItemModel& model) {
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row) rows << model.index(row, 0).data().toString();
+  return rows;
+}
+
+QStringList Marked(const QItemSelectionModel& selection) {
+  QStringList texts;
+  for (const QModelIndex& index : selection.selectedIndexes()) texts << index.data().toString();
+  texts.sort();
+  return texts;
+}
+
+}  // namespace
+
+class AddressListModelTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void unsortedBatchIsOneInsertionAtTheTop();
+  void sortedBatchKeepsSelectionOnItsRows();
+  void deleteAndClearReset();
+  void markedRowsFromManyRanges();
+};
+
+void AddressListModelTest::unsortedBatchIsOneInsertionAtTheTop() {
+  quorvex::AddressListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  model.AddAddresses(Batch({"aa@x.de", "bb@x.de"}));
+  // Repeats, also inside one batch and in capitals, add nothing.
+  model.AddAddresses(Batch({"cc@x.de", "AA@X.DE", "dd@x.de", "cc@x.de"}));
+  model.AddAddresses(Batch({"bb@x.de"}));
+  QCOMPARE(inserted.count(), 2);
+  QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+  QCOMPARE(inserted.at(0).at(2).toInt(), 1);
+  QCOMPARE(inserted.at(1).at(1).toInt(), 0);
+  QCOMPARE(inserted.at(1).at(2).toInt(), 1);
+  QCOMPARE(Rows(model), QStringList({"dd@x.de", "cc@x.de", "bb@x.de", "aa@x.de"}));
+  QCOMPARE(QString::fromStdString(model.List().CountText()), QStringLiteral("4 Einträge"));
+  QVERIFY(!model.index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+void AddressListModelTest::sortedBatchKeepsSelectionOnItsRows() {
+  quorvex::AddressListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QItemSelectionModel selection(&model);
+  model.AddAddresses(Batch({"dd@x.de", "bb@x.de", "ff@x.de", "zz@x.de"}));
+  model.DeleteMarkedEntries([](std::size_t) { return false; });  // sorting is on from here
+  QCOMPARE(Rows(model), QStringList({"bb@x.de", "dd@x.de", "ff@x.de", "zz@x.de"}));
+  selection.select(model.index(1, 0), QItemSelectionModel::Select);  // dd
+  selection.select(model.index(3, 0), QItemSelectionModel::Select);  // zz
+  selection.setCurrentIndex(model.index(2, 0), QItemSelectionModel::NoUpdate);  // ff
+  QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+  model.AddAddresses(Batch({"aa@x.de", "ee@x.de", "cc@x.de", "zy@x.de", "ee@x.de"}));
+  QCOMPARE(layout.count(), 1);
+  QCOMPARE(Rows(model), QStringList({"aa@x.de", "bb@x.de", "cc@x.de", "dd@x.de", "ee@x.de", "ff@x.de", "zy@x.de",
+                                     "zz@x.de"}));
+  QCOMPARE(Marked(selection), QStringList({"dd@x.de", "zz@x.de"}));
+  QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("ff@x.de"));
+}
+
+void AddressListModelTest::deleteAndClearReset() {
+  quorvex::AddressListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  model.AddAddresses(Batch({"cc@x.de", "aa@x.de", "bb@x.de"}));
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  // Rows as shown: bb, aa, cc; the middle one goes.
+  QCOMPARE(model.DeleteMarkedEntries([](std::size_t row) { return row == 1; }), std::size_t{1});
+  QCOMPARE(Rows(model), QStringList({"bb@x.de", "cc@x.de"}));
+  model.Clear();
+  QCOMPARE(reset.count(), 2);
+  QCOMPARE(model.rowCount(), 0);
+  QCOMPARE(QString::fromStdString(model.List().CountText()), QStringLiteral("0 Einträge"));
+}
+
+void AddressListModelTest::markedRowsFromManyRanges() {
+  quorvex::AddressListModel model;
+  quorvex::AddressListView view;
+  view.setModel(&model);
+  std::vector<std::string> batch;
+  for (int i = 0; i < 1000; ++i) batch.push_back("user" + std::to_string(i) + "@example.com");
+  model.AddAddresses(batch);
+  QItemSelection every3rd;
+  for (int row = 0; row < 1000; row += 3) every3rd.select(model.index(row, 0), model.index(row, 0));
+  every3rd.select(model.index(500, 0), model.index(509, 0));
+  view.selectionModel()->select(every3rd, QItemSelectionModel::Select);
+  const std::vector<bool> marked = view.MarkedRows();
+  QCOMPARE(marked.size(), std::size_t{1000});
+  for (int row = 0; row < 1000; ++row) {
+    QCOMPARE(bool(marked[static_cast<std::size_t>(row)]), row % 3 == 0 || (row >= 500 && row <= 509));
+  }
+}
+
+QTEST_MAIN(AddressListModelTest)
+#include "address_list_model_test.moc"

@@ -1,0 +1,53 @@
+#pragma once
+// A Form1 wired to fakes, and the few moves a test makes on it: dropping on the list the way
+// the desktop does (drag enter, move, drop on the list's viewport), reading rows and panels,
+// and a temporary folder tree to drop.
+#include <QAbstractButton>
+#include <QList>
+#include <QMimeData>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+#include <string>
+
+#include "gui_fakes.h"
+#include "main_window/form1.h"
+
+namespace quorvex::test {
+
+struct WindowHarness {
+  FakeDialogs dialogs;
+  FakeHooks hooks;
+  FixedClock clock;
+  ScriptedReader reader;
+  std::unique_ptr<Form1> window;
+
+  WindowHarness();
+  ~WindowHarness();
+
+  QAbstractButton& Btn(int index) const;
+  QString Panel(int panel) const;
+  QStringList Rows() const;  // top to bottom
+  // The enabled state of Btn 0, 1, 5 (the list commands) and 9, 10, 25.
+  QString ButtonStates() const;
+
+  void Drop(const QMimeData& mime);
+  void DropPaths(const QStringList& paths);
+  // Drops and waits until the drop has been dealt with ("Fertig.").
+  bool DropPathsAndWait(const QStringList& paths);
+};
+
+class TempTree {
+ public:
+  TempTree();
+  QString Path(const QString& relative = {}) const;
+  // Writes the file (making its folders) and returns its full path.
+  QString Write(const QString& relative, const QByteArray& content) const;
+  QString MakeFolder(const QString& relative) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace quorvex::test
