@@ -3,11 +3,12 @@
 // kept (and, while streaming, written at once), messages go to standard error, and a read
 // failure is answered "skip".
 #include <string>
+#include <vector>
 
+#include "cli/address_set.h"
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
 #include "cli/read_ahead.h"
-#include "cli/address_set.h"
 #include "extraction/intake.h"
 
 namespace quorvex::cli {

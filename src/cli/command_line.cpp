@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 #include "cli/cli_texts.h"
 #include "util/message_text.h"
 
@@ -65,9 +67,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     result.action = CommandLine::Action::ShowVersion;
     return result;
   }
-  if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
+  // What CLI11 did not know: unknown options, and everything after "--", which are paths
+  // even when they begin with "-".
+  const std::vector<std::string> extras = app.remaining();
+  const auto separator = std::find(extras.begin(), extras.end(), "--");
+  if (separator != extras.begin()) {
     return UsageError(FormatMessageText(cli_text::kUnknownOptionTemplate, {extras.front()}));
   }
+  if (separator != extras.end()) options.paths.insert(options.paths.end(), separator + 1, extras.end());
 
   Keep(output, outputFile, options.outputFile);
   Keep(from, filesFrom, options.filesFrom);

@@ -23,7 +23,7 @@
 namespace quorvex::cli {
 namespace {
 
-// Enough to keep the reader busy past a run of small files, little against the memory a
+// Enough to keep the readers busy past a run of small files, little against the memory a
 // single large file takes anyway.
 constexpr std::size_t kReadAheadBudget = 64 * 1024 * 1024;
 

@@ -41,6 +41,7 @@ CommandRun RunQuorvexScan(const std::vector<std::string>& arguments, const RunSe
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
+    if (!settings.workingFolder.empty() && ::chdir(settings.workingFolder.c_str()) != 0) ::_exit(124);
     if (settings.withoutRoot && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
     ::execv(rawArgv[0], rawArgv.data());
     ::_exit(127);

@@ -15,6 +15,7 @@ struct RunSettings {
   std::string input;           // given on standard input
   bool closedOutput = false;   // standard output is a pipe whose reader has already gone
   bool withoutRoot = false;    // run as user nobody, so permissions count
+  std::string workingFolder;   // empty: the test's own
 };
 
 // arguments without the program name.

@@ -140,6 +140,17 @@ TEST(QuorvexScan, EntriesTheWalkSkipsAreWarnedAbout) {
   EXPECT_EQ(run.exitCode, 2);
 }
 
+// A file name that begins with "-" can still be given, after "--".
+TEST(QuorvexScan, PathsAfterDoubleDashAreNeverOptions) {
+  const MailTree tree;
+  tree.temp.WriteFile("-o", "strich@beispiel.de\n");
+  RunSettings settings;
+  settings.workingFolder = tree.temp.Path().string();
+  const CommandRun run = RunQuorvexScan({"--sort", tree.single, "--", "-o"}, settings);
+  EXPECT_EQ(run.out, "anna@firma.com\nstrich@beispiel.de\nzora@beispiel.de\n");
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST(QuorvexScan, NothingFoundGivesOne) {
   const TempDir temp;
   const std::string file = temp.WriteFile("leer.txt", "kein@host x@y.de anna@beispiel.gov\n");
