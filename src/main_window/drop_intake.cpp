@@ -4,13 +4,19 @@
 #include <QTimer>
 #include <chrono>
 #include <exception>
+#include <iterator>
 
 namespace quorvex {
 
 namespace {
 
 // How long one turn of taking messages may hold the UI thread before other events get theirs.
-constexpr std::chrono::milliseconds kDrainSlice{8};
+constexpr std::chrono::milliseconds kDrainSlice{4};
+// The worker sends what each file found on its own; the list takes the addresses of many files
+// at once, which costs it and the view far less than one insertion per file. Arrived addresses
+// are shown after a short while at the latest, so the list still grows visibly.
+constexpr std::size_t kAddressesPerInsertion = 4 * 1024;
+constexpr std::chrono::milliseconds kShowAddressesAfter{40};
 
 }  // namespace
 
@@ -18,7 +24,13 @@ DropIntake::DropIntake(IntakeReceiver& receiver, FileReader reader, QObject* par
     : QObject(parent),
       receiver_(receiver),
       reader_(std::move(reader)),
-      channel_([this] { QMetaObject::invokeMethod(this, &DropIntake::Drain, Qt::QueuedConnection); }) {}
+      channel_([this] { QMetaObject::invokeMethod(this, &DropIntake::Drain, Qt::QueuedConnection); }) {
+  showAddressesTimer_.setSingleShot(true);
+  showAddressesTimer_.setInterval(kShowAddressesAfter);
+  connect(&showAddressesTimer_, &QTimer::timeout, this, [this] {
+    if (!draining_) ApplyPendingAddresses();
+  });
+}
 
 DropIntake::~DropIntake() { StopAndJoin(); }
 
@@ -26,6 +38,7 @@ void DropIntake::Start(std::vector<std::string> paths) {
   if (running_) StopAndJoin();
   channel_.Reopen();
   inbox_.clear();
+  pendingAddresses_.clear();
   pendingStatus_.reset();
   running_ = true;
   worker_ = std::thread([this, paths = std::move(paths)] {
@@ -48,6 +61,7 @@ void DropIntake::StopAndJoin() {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   inbox_.clear();
+  pendingAddresses_.clear();
   pendingStatus_.reset();
   channel_.TakeAll();
 }
@@ -91,20 +105,29 @@ void DropIntake::Drain() {
 bool DropIntake::Handle(IntakeMessage& message) {
   switch (message.kind) {
     case IntakeMessage::Kind::Addresses:
-      receiver_.TakeAddresses(message.addresses);
+      if (pendingAddresses_.empty()) {
+        pendingAddresses_.swap(message.addresses);
+      } else {
+        std::move(message.addresses.begin(), message.addresses.end(), std::back_inserter(pendingAddresses_));
+      }
+      if (pendingAddresses_.size() >= kAddressesPerInsertion) {
+        ApplyPendingAddresses();
+      } else if (!showAddressesTimer_.isActive()) {
+        showAddressesTimer_.start();
+      }
       return true;
     case IntakeMessage::Kind::Status:
       // Only the last of several status texts in a row is worth drawing.
       pendingStatus_ = std::move(message.text);
       return true;
     case IntakeMessage::Kind::StopMessage:
-      ShowPendingStatus();
+      ShowPending();
       if (!receiver_.MayAskNow()) return false;
       receiver_.ShowRefusedPath(message.text);
       if (running_) channel_.Answer(ReadFailureAnswer::Skip);
       return true;
     case IntakeMessage::Kind::ReadFailure: {
-      ShowPendingStatus();
+      ShowPending();
       if (!receiver_.MayAskNow()) return false;
       const ReadFailureAnswer answer = receiver_.AskReadFailure(message.path, message.text);
       if (!running_) return false;
@@ -116,7 +139,7 @@ bool DropIntake::Handle(IntakeMessage& message) {
       return true;
     }
     case IntakeMessage::Kind::Finished: {
-      ShowPendingStatus();
+      ShowPending();
       if (worker_.joinable()) worker_.join();
       running_ = false;
       const IntakeOutcome outcome = message.outcome;
@@ -127,6 +150,19 @@ bool DropIntake::Handle(IntakeMessage& message) {
     }
   }
   return true;
+}
+
+void DropIntake::ShowPending() {
+  ApplyPendingAddresses();
+  ShowPendingStatus();
+}
+
+void DropIntake::ApplyPendingAddresses() {
+  showAddressesTimer_.stop();
+  if (pendingAddresses_.empty()) return;
+  std::vector<std::string> addresses;
+  addresses.swap(pendingAddresses_);
+  receiver_.TakeAddresses(addresses);
 }
 
 void DropIntake::ShowPendingStatus() {

@@ -3,6 +3,7 @@
 // hands them to the window, answers its questions, and stops and joins it when the program
 // ends. One Intake serves the whole run, so the scanned-file count goes on across drops.
 #include <QObject>
+#include <QTimer>
 #include <deque>
 #include <optional>
 #include <span>
@@ -56,6 +57,9 @@ class DropIntake final : public QObject {
   // Handles one message; false when draining must pause or end here.
   bool Handle(IntakeMessage& message);
   void ShowPendingStatus();
+  void ApplyPendingAddresses();
+  // What the messages of one turn showed, applied together at its end.
+  void ShowPending();
   void ContinueSoon();
 
   IntakeReceiver& receiver_;
@@ -65,6 +69,8 @@ class DropIntake final : public QObject {
   IntakeChannel channel_;
   std::thread worker_;
   std::deque<IntakeMessage> inbox_;
+  std::vector<std::string> pendingAddresses_;
+  QTimer showAddressesTimer_;
   std::optional<std::string> pendingStatus_;
   bool running_ = false;
   bool draining_ = false;

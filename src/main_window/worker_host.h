@@ -4,10 +4,12 @@
 // thread, in order.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "extraction/intake.h"
+#include "main_window/file_read_ahead.h"
 #include "main_window/filter_snapshot.h"
 #include "main_window/intake_channel.h"
 
@@ -32,18 +34,22 @@ class WorkerHost final : public IntakeHost {
   void ShowStatus(const std::string& text) override;
   void ShowStopMessage(const std::string& text) override;
   bool StopRequested() override;
+  void FolderCollected(const std::vector<std::string>& files) override;
 
   // The last message of an intake.
   void Finish(IntakeOutcome outcome, std::string failure = {});
 
  private:
   void Flush();
+  std::string ReadDirectly(const std::string& path, int& errorNumber);
 
   IntakeChannel& channel_;
   const FilterSnapshot& filters_;
   FileReader reader_;
   std::vector<std::string> batch_;
   std::chrono::steady_clock::time_point batchStarted_;
+  // Last, so its readers are stopped before anything they use goes away.
+  std::unique_ptr<FileReadAhead> readAhead_;
 };
 
 }  // namespace quorvex

@@ -236,31 +236,37 @@ void Form1IntakeTest::dropsDuringWorkWaitTheirTurn() {
 
 void Form1IntakeTest::readFailureAnswers_data() {
   QTest::addColumn<QList<int>>("answers");  // Dialogs::Answer values, in order
+  QTest::addColumn<bool>("inFolder");       // the files of a walked folder are read ahead
   QTest::addColumn<QStringList>("rows");
   QTest::addColumn<int>("reads");
-  QTest::newRow("Ja, dann gelesen") << QList<int>{int(Dialogs::Answer::Yes)}
-                                    << QStringList{"next@example.com", "locked@example.com"} << 2;
-  QTest::newRow("Ja, Ja, dann gelesen") << QList<int>{int(Dialogs::Answer::Yes), int(Dialogs::Answer::Yes)}
-                                        << QStringList{"next@example.com", "locked@example.com"} << 3;
-  QTest::newRow("Nein: ausgelassen") << QList<int>{int(Dialogs::Answer::No)} << QStringList{"next@example.com"}
-                                     << 1;
+  const QStringList both{"next@example.com", "locked@example.com"};
+  for (bool inFolder : {false, true}) {
+    const char* where = inFolder ? " (Ordner)" : " (Dateien)";
+    QTest::addRow("Ja, dann gelesen%s", where) << QList<int>{int(Dialogs::Answer::Yes)} << inFolder << both << 2;
+    QTest::addRow("Ja, Ja, dann gelesen%s", where)
+        << QList<int>{int(Dialogs::Answer::Yes), int(Dialogs::Answer::Yes)} << inFolder << both << 3;
+    QTest::addRow("Nein: ausgelassen%s", where) << QList<int>{int(Dialogs::Answer::No)} << inFolder
+                                                << QStringList{"next@example.com"} << 1;
+  }
 }
 
 void Form1IntakeTest::readFailureAnswers() {
   QFETCH(QList<int>, answers);
+  QFETCH(bool, inFolder);
   QFETCH(QStringList, rows);
   QFETCH(int, reads);
   WindowHarness h;
   TempTree tree;
-  const QString locked = tree.Write("locked.txt", "locked@example.com");
-  const QString next = tree.Write("next.txt", "next@example.com");
+  const QString locked = tree.Write("D/locked.txt", "locked@example.com");
+  const QString next = tree.Write("D/Sub/next.txt", "next@example.com");
   h.reader.FailTimes(Bytes(locked), static_cast<int>(answers.size()), EACCES);
   for (int answer : answers) h.dialogs.yesNoCancelAnswers.push_back(static_cast<Dialogs::Answer>(answer));
-  QVERIFY(h.DropPathsAndWait({locked, next}));
+  QVERIFY(h.DropPathsAndWait(inFolder ? QStringList{tree.Path("D")} : QStringList{locked, next}));
   const QString question = QString::fromStdString(quorvex::ReadFailureMessage(Bytes(locked)));
   QCOMPARE(h.dialogs.Texts(DialogCall::Kind::YesNoCancel), QStringList(answers.size(), question));
   QVERIFY(question.contains(locked));
   QCOMPARE(h.reader.Reads(Bytes(locked)), reads);
+  QCOMPARE(h.reader.Reads(Bytes(next)), 1);
   QCOMPARE(h.Rows(), rows);
   QCOMPARE(h.ButtonStates(), kAllOn);
 }

@@ -1,0 +1,279 @@
+// Drives the real window offscreen and prints how it copes with big work:
+//  - a drop of a big tree: the intake's wall time against quorvex-scan on the same tree, and
+//    the longest time the UI thread went without handling an event (a 2 ms probe timer);
+//  - a list of 1,000,000 rows: filling it by a drop, saving it, deleting every second row
+//    marked, filling it again (sorted), clearing it; and the process's memory.
+//
+//   QT_QPA_PLATFORM=offscreen build-gui/bench/gui/gui_window_bench
+//       [--tree DIR] [--scan build-gui/quorvex-scan] [--runs 3] [--rows 1000000]
+//
+// Targets: UI gaps under 50 ms during an intake; intake at most 1.5 x quorvex-scan; each
+// million-row step under one second; memory under 400 MB.
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "extraction/list_export.h"
+#include "main_window/address_list_model.h"
+#include "main_window/address_list_view.h"
+#include "main_window/control_index.h"
+#include "main_window/form1.h"
+
+namespace {
+
+using quorvex::Form1;
+
+class BenchDialogs final : public quorvex::Dialogs {
+ public:
+  QString savePath;
+  int messages = 0;
+  void ShowInformation(QWidget*, const QString&) override { ++messages; }
+  void ShowStop(QWidget*, const QString& text) override {
+    ++messages;
+    std::fprintf(stderr, "Meldung: %s\n", qPrintable(text));
+  }
+  bool AskYesNo(QWidget*, const QString&) override { return false; }
+  Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
+  QString AskSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return savePath; }
+};
+
+// Measures the longest stretch in which the UI thread handled no event.
+class UiProbe {
+ public:
+  UiProbe() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(2);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      maxGapNs_ = std::max(maxGapNs_, now - lastNs_);
+      if (now - lastNs_ > 50'000'000) ++gapsOver50_;
+      lastNs_ = now;
+    });
+    clock_.start();
+  }
+  void Start() {
+    maxGapNs_ = 0;
+    gapsOver50_ = 0;
+    lastNs_ = clock_.nsecsElapsed();
+    timer_.start();
+  }
+  void Stop() {
+    timer_.stop();
+    const qint64 now = clock_.nsecsElapsed();
+    maxGapNs_ = std::max(maxGapNs_, now - lastNs_);
+  }
+  double MaxGapMs() const { return static_cast<double>(maxGapNs_) / 1e6; }
+  int GapsOver50() const { return gapsOver50_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 lastNs_ = 0;
+  qint64 maxGapNs_ = 0;
+  int gapsOver50_ = 0;
+};
+
+struct Window {
+  BenchDialogs dialogs;
+  quorvex::WindowHooks hooks;
+  quorvex::SystemClock clock;
+  Form1 form{{.dialogs = dialogs, .hooks = hooks, .clock = clock}};
+  Window() {
+    form.show();
+    Settle();
+  }
+
+  // Lets pending work of the view (layout, painting) run for a moment.
+  static void Settle(int ms = 100) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+  // A drop on the list the way the desktop makes it; returns the seconds until "Fertig.".
+  double Drop(const QString& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* target = form.Controls().liste->viewport();
+    const QPoint at = target->rect().center();
+    QEventLoop loop;
+    QObject::connect(&form, &Form1::dropHandled, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    loop.exec();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  }
+
+  // Clicks Btn(index) and repaints the window; returns the seconds.
+  double Click(int index) {
+    auto* button = quorvex::FindControl<QPushButton>(form, QStringLiteral("Btn"), index);
+    QElapsedTimer timer;
+    timer.start();
+    button->click();
+    form.repaint();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  }
+
+  int Rows() const { return form.ListModel().rowCount(); }
+};
+
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+  }
+  return -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double TimeCommand(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  QElapsedTimer timer;
+  timer.start();
+  process.start(program, arguments);
+  process.waitForFinished(-1);
+  return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+void Line(const char* what, double value, const char* unit, const char* target = "") {
+  std::printf("  %-44s %10.3f %-3s %s\n", what, value, unit, target);
+}
+
+void BenchTree(const QString& tree, const QString& scan, int runs) {
+  std::printf("Ablage eines großen Verzeichnisbaums: %s\n", qPrintable(tree));
+  TimeCommand(scan, {tree});  // warms the page cache
+  std::vector<double> scanTimes, intakeTimes, gaps;
+  int rows = 0;
+  for (int run = 0; run < runs; ++run) {
+    scanTimes.push_back(TimeCommand(scan, {tree}));
+    Window window;
+    UiProbe probe;
+    probe.Start();
+    intakeTimes.push_back(window.Drop(tree));
+    probe.Stop();
+    gaps.push_back(probe.MaxGapMs());
+    rows = window.Rows();
+  }
+  const double scanMedian = Median(scanTimes), intakeMedian = Median(intakeTimes);
+  Line("quorvex-scan (Median)", scanMedian, "s");
+  Line("Fenster: Ablage bis \"Fertig.\" (Median)", intakeMedian, "s");
+  Line("Verhältnis Fenster / quorvex-scan", intakeMedian / scanMedian, "x", "(Ziel <= 1.5)");
+  Line("längste Lücke im UI-Thread (schlechtester Lauf)", *std::max_element(gaps.begin(), gaps.end()), "ms",
+       "(Ziel < 50)");
+  std::printf("  %-44s %10d\n", "Zeilen in der Liste", rows);
+}
+
+// count distinct addresses in files of 50,000 each.
+QStringList WriteAddressFiles(const QString& folder, int count) {
+  QStringList files;
+  const int perFile = 50000;
+  for (int first = 0; first < count; first += perFile) {
+    const QString path = QDir(folder).filePath(QStringLiteral("adressen-%1.txt").arg(first / perFile, 3, 10, QLatin1Char('0')));
+    std::string text;
+    text.reserve(static_cast<std::size_t>(perFile) * 32);
+    char address[64];
+    for (int n = first; n < std::min(count, first + perFile); ++n) {
+      std::snprintf(address, sizeof address, "kunde.%07d@firma%03d.de\n", n, n % 997);
+      text += address;
+    }
+    std::ofstream(path.toStdString(), std::ios::binary) << text;
+    files << path;
+  }
+  return files;
+}
+
+void BenchMillion(int rows) {
+  std::printf("Liste mit %d Zeilen\n", rows);
+  QTemporaryDir work;
+  const QString input = QDir(work.path()).filePath(QStringLiteral("eingang"));
+  QDir().mkpath(input);
+  WriteAddressFiles(input, rows);
+  const long rssBefore = StatusKb("VmRSS:");
+
+  Window window;
+  window.dialogs.savePath = QDir(work.path()).filePath(QStringLiteral("liste.txt"));
+  UiProbe probe;
+  probe.Start();
+  Line("Füllen durch Ablage (unsortiert)", window.Drop(input), "s", "(Ziel < 1)");
+  probe.Stop();
+  Line("  längste Lücke im UI-Thread dabei", probe.MaxGapMs(), "ms", "(Ziel < 50)");
+  std::printf("  %-44s %10d\n", "  Zeilen", window.Rows());
+  Window::Settle(300);
+  const long rssFull = StatusKb("VmRSS:");
+
+  Line("Sichern", window.Click(5), "s", "(Ziel < 1)");
+  std::printf("  %-44s %10lld Bytes\n", "  geschrieben", static_cast<long long>(QFile(window.dialogs.savePath).size()));
+
+  QElapsedTimer marking;
+  marking.start();
+  QItemSelection everySecond;
+  const QAbstractItemModel& model = window.form.ListModel();
+  for (int row = 0; row < window.Rows(); row += 2) everySecond.select(model.index(row, 0), model.index(row, 0));
+  window.form.Controls().liste->selectionModel()->select(everySecond, QItemSelectionModel::Select);
+  window.form.repaint();
+  Line("(Vorbereitung: jede zweite Zeile markieren)", static_cast<double>(marking.nsecsElapsed()) / 1e9, "s");
+  const long rssMarked = StatusKb("VmRSS:");
+  Line("Markierte Namen löschen (jede zweite Zeile)", window.Click(1), "s", "(Ziel < 1)");
+  std::printf("  %-44s %10d\n", "  Zeilen danach", window.Rows());
+  Window::Settle();
+
+  probe.Start();
+  Line("wieder füllen durch Ablage (sortiert)", window.Drop(input), "s", "(Ziel < 1)");
+  probe.Stop();
+  Line("  längste Lücke im UI-Thread dabei", probe.MaxGapMs(), "ms", "(Ziel < 50)");
+  std::printf("  %-44s %10d\n", "  Zeilen", window.Rows());
+  Window::Settle(300);
+
+  Line("Liste löschen", window.Click(0), "s", "(Ziel < 1)");
+  std::printf("  %-44s %10d\n", "  Zeilen danach", window.Rows());
+
+  std::printf("  Speicher (RSS): vorher %ld MB, voll %ld MB, markiert %ld MB, Spitze %ld MB (Ziel < 400)\n",
+              rssBefore / 1024, rssFull / 1024, rssMarked / 1024, StatusKb("VmHWM:") / 1024);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QString tree;
+  QString scan = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../quorvex-scan"));
+  int runs = 3;
+  int rows = 1000000;
+  const QStringList args = QCoreApplication::arguments();
+  for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == QLatin1String("--tree")) tree = args[i + 1];
+    else if (args[i] == QLatin1String("--scan")) scan = args[i + 1];
+    else if (args[i] == QLatin1String("--runs")) runs = args[i + 1].toInt();
+    else if (args[i] == QLatin1String("--rows")) rows = args[i + 1].toInt();
+  }
+  if (!tree.isEmpty()) BenchTree(tree, scan, std::max(runs, 1));
+  if (rows > 0) BenchMillion(rows);
+  return 0;
+}
