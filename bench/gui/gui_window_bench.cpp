@@ -251,6 +251,22 @@ void BenchMillion(int rows) {
   std::printf("  %-44s %10d\n", "  Zeilen", window.Rows());
   Window::Settle(300);
 
+  for (int step = 0; step < quorvex::AddressListView::kArrangementCount; ++step) {
+    QElapsedTimer switching;
+    switching.start();
+    window.form.NextArrangement();
+    window.form.repaint();
+    const double seconds = static_cast<double>(switching.nsecsElapsed()) / 1e9;
+    probe.Start();
+    Window::Settle(1500);  // the view lays the rows out in batches meanwhile
+    probe.Stop();
+    const QByteArray what = QStringLiteral("Anordnung %1 (Wechsel; längste Lücke danach)")
+                                .arg(window.form.Controls().liste->Arrangement())
+                                .toUtf8();
+    Line(what.constData(), seconds, "s");
+    Line("", probe.MaxGapMs(), "ms");
+  }
+
   Line("Liste löschen", window.Click(0), "s", "(Ziel < 1)");
   std::printf("  %-44s %10d\n", "  Zeilen danach", window.Rows());
 

@@ -1,12 +1,15 @@
 // Drops on the list: what is taken in, in which order, with which messages, and how the busy
 // state and the end of the program behave while a worker runs.
+#include <unistd.h>
+
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -88,6 +91,10 @@ void Form1IntakeTest::dropOfFilesAndFoldersInOrder() {
   tree.Write("D/Sub/Deeper/deepest.txt", "fourth@example.com");
   tree.Write("D/.hidden-folder/skipped.txt", "never@example.com");
   tree.Write("D/Sub/.profile", "nor@example.com");
+  // Entries that cannot be examined are passed over without a word: a link to nothing, and a
+  // link to itself.
+  QVERIFY(QFile::link(tree.Path("D/nowhere"), tree.Path("D/dangling.txt")));
+  QVERIFY(::symlink("loop", tree.Path("D/Sub/loop").toLocal8Bit().constData()) == 0);
   QVERIFY(h.DropPathsAndWait({single, tree.Path("D")}));
   // New rows go to the top: the first address found is at the bottom.
   QCOMPARE(h.Rows(), QStringList({"fourth@example.com", "third@example.com", "second@example.com",
