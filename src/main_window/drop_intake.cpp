@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <chrono>
 #include <exception>
-#include <iterator>
 
 namespace quorvex {
 
@@ -15,7 +14,7 @@ constexpr std::chrono::milliseconds kDrainSlice{4};
 // The worker sends what each file found on its own; the list takes the addresses of many files
 // at once, which costs it and the view far less than one insertion per file. Arrived addresses
 // are shown after a short while at the latest, so the list still grows visibly.
-constexpr std::size_t kAddressesPerInsertion = 4 * 1024;
+constexpr std::size_t kAddressesPerInsertion = 16 * 1024;
 constexpr std::chrono::milliseconds kShowAddressesAfter{40};
 
 }  // namespace
@@ -38,7 +37,7 @@ void DropIntake::Start(std::vector<std::string> paths) {
   if (running_) StopAndJoin();
   channel_.Reopen();
   inbox_.clear();
-  pendingAddresses_.clear();
+  pendingAddresses_.Clear();
   pendingStatus_.reset();
   running_ = true;
   worker_ = std::thread([this, paths = std::move(paths)] {
@@ -61,7 +60,7 @@ void DropIntake::StopAndJoin() {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   inbox_.clear();
-  pendingAddresses_.clear();
+  pendingAddresses_.Clear();
   pendingStatus_.reset();
   channel_.TakeAll();
 }
@@ -105,12 +104,8 @@ void DropIntake::Drain() {
 bool DropIntake::Handle(IntakeMessage& message) {
   switch (message.kind) {
     case IntakeMessage::Kind::Addresses:
-      if (pendingAddresses_.empty()) {
-        pendingAddresses_.swap(message.addresses);
-      } else {
-        std::move(message.addresses.begin(), message.addresses.end(), std::back_inserter(pendingAddresses_));
-      }
-      if (pendingAddresses_.size() >= kAddressesPerInsertion) {
+      pendingAddresses_.Append(std::move(message.addresses));
+      if (pendingAddresses_.Size() >= kAddressesPerInsertion) {
         ApplyPendingAddresses();
       } else if (!showAddressesTimer_.isActive()) {
         showAddressesTimer_.start();
@@ -159,9 +154,9 @@ void DropIntake::ShowPending() {
 
 void DropIntake::ApplyPendingAddresses() {
   showAddressesTimer_.stop();
-  if (pendingAddresses_.empty()) return;
-  std::vector<std::string> addresses;
-  addresses.swap(pendingAddresses_);
+  if (pendingAddresses_.Empty()) return;
+  const std::span<const std::string> addresses = pendingAddresses_.Unpack(unpacked_);
+  pendingAddresses_.Clear();
   receiver_.TakeAddresses(addresses);
 }
 

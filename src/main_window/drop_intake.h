@@ -69,7 +69,8 @@ class DropIntake final : public QObject {
   IntakeChannel channel_;
   std::thread worker_;
   std::deque<IntakeMessage> inbox_;
-  std::vector<std::string> pendingAddresses_;
+  AddressBatch pendingAddresses_;
+  std::vector<std::string> unpacked_;  // reused for every insertion
   QTimer showAddressesTimer_;
   std::optional<std::string> pendingStatus_;
   bool running_ = false;

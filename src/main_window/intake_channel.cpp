@@ -12,7 +12,7 @@ bool IntakeChannel::Post(IntakeMessage message) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return stopped_ || waitingAddresses_ < kMaxWaitingAddresses; });
     if (stopped_) return false;
-    waitingAddresses_ += message.addresses.size();
+    waitingAddresses_ += message.addresses.Size();
     messages_.push_back(std::move(message));
     if (!wakePending_) wakePending_ = wake = true;
   }

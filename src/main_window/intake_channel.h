@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "extraction/intake.h"
+#include "main_window/address_batch.h"
 #include "extraction/scanner.h"
 
 namespace quorvex {
@@ -29,7 +30,7 @@ struct IntakeMessage {
     Finished,     // outcome, text: what went wrong when the worker failed (else empty)
   };
   Kind kind = Kind::Status;
-  std::vector<std::string> addresses;
+  AddressBatch addresses;
   std::string text;
   std::string path;
   IntakeOutcome outcome = IntakeOutcome::Completed;

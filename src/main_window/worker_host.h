@@ -46,7 +46,7 @@ class WorkerHost final : public IntakeHost {
   IntakeChannel& channel_;
   const FilterSnapshot& filters_;
   FileReader reader_;
-  std::vector<std::string> batch_;
+  AddressBatch batch_;
   std::chrono::steady_clock::time_point batchStarted_;
   // Last, so its readers are stopped before anything they use goes away.
   std::unique_ptr<FileReadAhead> readAhead_;

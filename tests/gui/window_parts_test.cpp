@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "main_window/address_batch.h"
 #include "main_window/dropped_data.h"
 #include "main_window/intake_channel.h"
 #include "main_window/message_box_dialogs.h"
@@ -48,6 +49,7 @@ class WindowPartsTest : public QObject {
   void messageBoxes_data();
   void messageBoxes();
   void saveDialog();
+  void addressBatchesKeepOrder();
   void stopWakesEveryWaitOfTheWorker();
   void messagesArriveInOrder();
 };
@@ -172,6 +174,25 @@ void WindowPartsTest::saveDialog() {
   QCOMPARE(QFileInfo(chosen).fileName(), QStringLiteral("ohne-endung"));
 }
 
+void WindowPartsTest::addressBatchesKeepOrder() {
+  quorvex::AddressBatch first, second, empty;
+  first.Append("aa@x.de");
+  first.Append("");
+  second.Append("bb@y.com");
+  second.Append("a-much-longer-address-than-fits-inline@example.com");
+  first.Append(std::move(second));
+  first.Append(std::move(empty));
+  QVERIFY(second.Empty());
+  std::vector<std::string> storage{"left over from an earlier batch", "x", "y", "z", "more"};
+  const std::span<const std::string> texts = first.Unpack(storage);
+  QCOMPARE(std::vector<std::string>(texts.begin(), texts.end()),
+           (std::vector<std::string>{"aa@x.de", "", "bb@y.com", "a-much-longer-address-than-fits-inline@example.com"}));
+  quorvex::AddressBatch none;
+  none.Append(std::move(first));
+  QCOMPARE(none.Size(), std::size_t{4});
+  QCOMPARE(none.At(3), std::string_view("a-much-longer-address-than-fits-inline@example.com"));
+}
+
 // A worker blocked on a full channel, or waiting for an answer, must wake when the program
 // ends; otherwise joining it would hang the window.
 void WindowPartsTest::stopWakesEveryWaitOfTheWorker() {
@@ -179,7 +200,7 @@ void WindowPartsTest::stopWakesEveryWaitOfTheWorker() {
   std::atomic<int> stage{0};
   std::thread worker([&] {
     quorvex::IntakeMessage full = quorvex::IntakeMessage::Of(quorvex::IntakeMessage::Kind::Addresses);
-    full.addresses.assign(quorvex::IntakeChannel::kMaxWaitingAddresses, "a@b.de");
+    for (std::size_t i = 0; i < quorvex::IntakeChannel::kMaxWaitingAddresses; ++i) full.addresses.Append("a@b.de");
     channel.Post(std::move(full));
     stage = 1;
     const bool posted = channel.Post(quorvex::IntakeMessage::Of(quorvex::IntakeMessage::Kind::Status, "x"));
