@@ -16,19 +16,39 @@ constexpr std::chrono::milliseconds kDrainSlice{4};
 // are shown after a short while at the latest, so the list still grows visibly.
 constexpr std::size_t kAddressesPerInsertion = 16 * 1024;
 constexpr std::chrono::milliseconds kShowAddressesAfter{40};
+// Addresses the worker found but has not handed on yet (it waits for the next file) are
+// fetched when they are this old.
+constexpr std::chrono::milliseconds kCollectAddressesAfter{30};
+
+// Files are read and scanned ahead on every processor; only the handing on of what they hold
+// stays in order on the worker.
+IntakeSettings SettingsFor(const FileReader& reader) {
+  IntakeSettings settings;
+  settings.jobs = DefaultJobs();
+  if (reader) {
+    settings.reading.source = FileReading::Source::Reader;
+    settings.reading.reader = reader;
+  } else {
+    settings.reading.source = FileReading::Source::Files;
+  }
+  return settings;
+}
 
 }  // namespace
 
 DropIntake::DropIntake(IntakeReceiver& receiver, FileReader reader, QObject* parent)
     : QObject(parent),
       receiver_(receiver),
-      reader_(std::move(reader)),
+      intake_(SettingsFor(reader)),
       channel_([this] { QMetaObject::invokeMethod(this, &DropIntake::Drain, Qt::QueuedConnection); }) {
   showAddressesTimer_.setSingleShot(true);
   showAddressesTimer_.setInterval(kShowAddressesAfter);
   connect(&showAddressesTimer_, &QTimer::timeout, this, [this] {
     if (!draining_) ApplyPendingAddresses();
   });
+  collectAddressesTimer_.setInterval(kCollectAddressesAfter / 2);
+  connect(&collectAddressesTimer_, &QTimer::timeout, this,
+          [this] { channel_.HandOnOlderThan(kCollectAddressesAfter); });
 }
 
 DropIntake::~DropIntake() { StopAndJoin(); }
@@ -40,8 +60,9 @@ void DropIntake::Start(std::vector<std::string> paths) {
   pendingAddresses_.Clear();
   pendingStatus_.reset();
   running_ = true;
+  collectAddressesTimer_.start();
   worker_ = std::thread([this, paths = std::move(paths)] {
-    WorkerHost host(channel_, filters_, reader_);
+    WorkerHost host(channel_, filters_);
     IntakeOutcome outcome = IntakeOutcome::Stopped;
     std::string failure;
     try {
@@ -59,6 +80,7 @@ void DropIntake::StopAndJoin() {
   channel_.Stop();
   if (worker_.joinable()) worker_.join();
   running_ = false;
+  collectAddressesTimer_.stop();
   inbox_.clear();
   pendingAddresses_.Clear();
   pendingStatus_.reset();
@@ -137,6 +159,7 @@ bool DropIntake::Handle(IntakeMessage& message) {
       ShowPending();
       if (worker_.joinable()) worker_.join();
       running_ = false;
+      collectAddressesTimer_.stop();
       const IntakeOutcome outcome = message.outcome;
       const std::string failure = std::move(message.text);
       inbox_.clear();

@@ -11,12 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include "extraction/file_turn.h"
 #include "extraction/intake.h"
 #include "main_window/filter_snapshot.h"
 #include "main_window/intake_channel.h"
 #include "main_window/worker_host.h"
 
 namespace quorvex {
+
+// Reads a file whole; errorNumber is written only on failure. Called on several threads at
+// once. Tests put a fake one here; empty means the real files.
+using FileReader = WholeFileReader;
 
 // What the window does with the intake's messages; always called on the UI thread.
 class IntakeReceiver {
@@ -63,7 +68,6 @@ class DropIntake final : public QObject {
   void ContinueSoon();
 
   IntakeReceiver& receiver_;
-  FileReader reader_;
   Intake intake_;
   FilterSnapshot filters_;
   IntakeChannel channel_;
@@ -72,6 +76,7 @@ class DropIntake final : public QObject {
   AddressBatch pendingAddresses_;
   std::vector<std::string> unpacked_;  // reused for every insertion
   QTimer showAddressesTimer_;
+  QTimer collectAddressesTimer_;
   std::optional<std::string> pendingStatus_;
   bool running_ = false;
   bool draining_ = false;

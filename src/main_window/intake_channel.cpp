@@ -6,18 +6,59 @@ namespace quorvex {
 
 IntakeChannel::IntakeChannel(std::function<void()> wakeUi) : wakeUi_(std::move(wakeUi)) {}
 
+void IntakeChannel::WaitForRoom(std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [&] { return stopped_ || waitingAddresses_ < kMaxWaitingAddresses; });
+}
+
+bool IntakeChannel::HandOnOpenBatch() {
+  if (openBatch_.Empty()) return false;
+  waitingAddresses_ += openBatch_.Size();
+  IntakeMessage message = IntakeMessage::Of(IntakeMessage::Kind::Addresses);
+  std::swap(message.addresses, openBatch_);
+  messages_.push_back(std::move(message));
+  if (wakePending_) return false;
+  wakePending_ = true;
+  return true;
+}
+
 bool IntakeChannel::Post(IntakeMessage message) {
   bool wake = false;
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || waitingAddresses_ < kMaxWaitingAddresses; });
+    WaitForRoom(lock);
     if (stopped_) return false;
+    wake = HandOnOpenBatch();
     waitingAddresses_ += message.addresses.Size();
     messages_.push_back(std::move(message));
     if (!wakePending_) wakePending_ = wake = true;
   }
   if (wake) wakeUi_();
   return true;
+}
+
+void IntakeChannel::AddAddress(std::string_view address) {
+  bool wake = false;
+  {
+    std::unique_lock lock(mutex_);
+    if (stopped_) return;
+    if (openBatch_.Empty()) openBatchStarted_ = std::chrono::steady_clock::now();
+    openBatch_.Append(address);
+    if (openBatch_.Size() < kBatchSize) return;
+    WaitForRoom(lock);
+    if (stopped_) return;
+    wake = HandOnOpenBatch();
+  }
+  if (wake) wakeUi_();
+}
+
+void IntakeChannel::HandOnOlderThan(std::chrono::milliseconds age) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (openBatch_.Empty() || std::chrono::steady_clock::now() - openBatchStarted_ < age) return;
+    wake = HandOnOpenBatch();
+  }
+  if (wake) wakeUi_();
 }
 
 std::optional<ReadFailureAnswer> IntakeChannel::WaitForAnswer() {
@@ -60,6 +101,7 @@ void IntakeChannel::Stop() {
 void IntakeChannel::Reopen() {
   std::lock_guard lock(mutex_);
   messages_.clear();
+  openBatch_.Clear();
   waitingAddresses_ = 0;
   answer_.reset();
   wakePending_ = false;

@@ -206,7 +206,9 @@ void Form1IntakeTest::filtersAreTakenPerFile() {
   auto gate = h.reader.HoldRead(Bytes(second));
   h.DropPaths({first, second});
   QTRY_VERIFY(gate->Reached());
-  // Typed while the second file is being read: applies to it, not to the first.
+  QTRY_COMPARE(h.Rows(), QStringList({"bb@y.com"}));  // "a@x.de" has a one-letter local part
+  // Typed while the second file is being read, after the first was filtered: applies to the
+  // second only.
   auto& check = *h.window->Controls().filterChecks[0];
   auto& text = *h.window->Controls().filterTexts[0];
   check.setChecked(true);
@@ -214,7 +216,7 @@ void Form1IntakeTest::filtersAreTakenPerFile() {
   QSignalSpy handled(h.window.get(), &quorvex::Form1::dropHandled);
   gate->Open();
   QVERIFY(handled.wait(5000));
-  QCOMPARE(h.Rows(), QStringList({"cc@z.de", "bb@y.com"}));  // "a@x.de" has a one-letter local part
+  QCOMPARE(h.Rows(), QStringList({"cc@z.de", "bb@y.com"}));
 }
 
 void Form1IntakeTest::dropsDuringWorkWaitTheirTurn() {
@@ -291,9 +293,12 @@ void Form1IntakeTest::readFailureCancelEndsProgram() {
   QVERIFY(ended.wait(5000));
   QCOMPARE(h.hooks.saved, 1);
   QVERIFY(!h.window->isVisible());
-  // Nothing after the cancelled file was read; no further question was asked.
+  // Nothing after the cancelled file reached the list, no further question was asked, and
+  // nothing is read any more.
+  const int readsAtEnd = h.reader.Reads(Bytes(next));
   QTest::qWait(50);
-  QCOMPARE(h.reader.Reads(Bytes(next)), 0);
+  QCOMPARE(h.reader.Reads(Bytes(next)), readsAtEnd);
+  QVERIFY(!h.Rows().contains(QStringLiteral("next@example.com")));
   QCOMPARE(h.dialogs.Count(DialogCall::Kind::YesNoCancel), std::size_t{1});
   QCOMPARE(h.dialogs.Count(DialogCall::Kind::YesNo), std::size_t{0});
 }
@@ -369,7 +374,11 @@ void Form1IntakeTest::closeBoxDuringIntakeStopsWorker() {
   QCOMPARE(ended.count(), 1);
   QVERIFY(h.dialogs.calls.empty());
   QCOMPARE(h.hooks.saved, 1);
-  QCOMPARE(h.reader.Reads(Bytes(later)), 0);
+  // The worker is gone: nothing is read any more, and nothing after the held file was shown.
+  const int readsAtEnd = h.reader.Reads(Bytes(later));
+  QTest::qWait(50);
+  QCOMPARE(h.reader.Reads(Bytes(later)), readsAtEnd);
+  QVERIFY(!h.Rows().contains(QStringLiteral("later@example.com")));
 }
 
 QTEST_MAIN(Form1IntakeTest)

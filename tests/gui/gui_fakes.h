@@ -16,7 +16,7 @@
 
 #include "extraction/list_export.h"
 #include "main_window/window_services.h"
-#include "main_window/worker_host.h"
+#include "main_window/drop_intake.h"
 
 namespace quorvex::test {
 

@@ -50,6 +50,7 @@ class WindowPartsTest : public QObject {
   void messageBoxes();
   void saveDialog();
   void addressBatchesKeepOrder();
+  void openBatchGoesOnTheRoadInTime();
   void stopWakesEveryWaitOfTheWorker();
   void messagesArriveInOrder();
 };
@@ -191,6 +192,36 @@ void WindowPartsTest::addressBatchesKeepOrder() {
   none.Append(std::move(first));
   QCOMPARE(none.Size(), std::size_t{4});
   QCOMPARE(none.At(3), std::string_view("a-much-longer-address-than-fits-inline@example.com"));
+}
+
+// Addresses wait in the open batch until it is full, until something else is posted (which
+// they must precede), or until the UI thread finds them old enough.
+void WindowPartsTest::openBatchGoesOnTheRoadInTime() {
+  int wakes = 0;
+  quorvex::IntakeChannel channel([&] { ++wakes; });
+  channel.AddAddress("aa@x.de");
+  channel.AddAddress("bb@x.de");
+  QVERIFY(channel.TakeAll().empty());
+  channel.HandOnOlderThan(std::chrono::hours(1));
+  QVERIFY(channel.TakeAll().empty());
+  channel.HandOnOlderThan(std::chrono::milliseconds(0));
+  std::deque<quorvex::IntakeMessage> taken = channel.TakeAll();
+  QCOMPARE(taken.size(), std::size_t{1});
+  QCOMPARE(taken.front().addresses.Size(), std::size_t{2});
+  QCOMPARE(wakes, 1);
+
+  channel.AddAddress("cc@x.de");
+  channel.Post(quorvex::IntakeMessage::Of(quorvex::IntakeMessage::Kind::Status, "Datei 2"));
+  taken = channel.TakeAll();
+  QCOMPARE(taken.size(), std::size_t{2});
+  QCOMPARE(taken[0].kind, quorvex::IntakeMessage::Kind::Addresses);
+  QCOMPARE(taken[0].addresses.At(0), std::string_view("cc@x.de"));
+  QCOMPARE(taken[1].text, std::string("Datei 2"));
+
+  for (std::size_t i = 0; i < quorvex::IntakeChannel::kBatchSize; ++i) channel.AddAddress("dd@x.de");
+  taken = channel.TakeAll();
+  QCOMPARE(taken.size(), std::size_t{1});
+  QCOMPARE(taken.front().addresses.Size(), quorvex::IntakeChannel::kBatchSize);
 }
 
 // A worker blocked on a full channel, or waiting for an answer, must wake when the program
