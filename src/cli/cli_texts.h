@@ -29,6 +29,11 @@ inline constexpr std::string_view kHelp =
     "      --files-from LISTE weitere Pfade aus der Datei LISTE lesen, \"-\" liest die\n"
     "                         Standardeingabe; ein Pfad je Zeile, oder durch Nullzeichen\n"
     "                         getrennt wie bei find -print0 (wird selbst erkannt)\n"
+    "  -j, --jobs N           N Dateien zugleich lesen und durchsuchen (Vorgabe: so viele\n"
+    "                         wie Prozessoren); das Ergebnis ist dasselbe wie mit -j 1\n"
+    "      --progress         den Fortschritt auf der Standardfehlerausgabe zeigen\n"
+    "                         (Vorgabe, wenn diese ein Terminal ist)\n"
+    "      --no-progress      keinen Fortschritt zeigen\n"
     "  -h, --help             diese Hilfe zeigen\n"
     "  -V, --version          die Versionsnummer zeigen\n"
     "\n"
@@ -54,6 +59,7 @@ inline constexpr std::string_view kNoPathGiven = "Kein Pfad angegeben.";
 inline constexpr std::string_view kCsvNeedsOutput = "--csv wirkt nur zusammen mit -o DATEI.";
 inline constexpr std::string_view kUnknownOptionTemplate = "Unbekannte Option: %1";
 inline constexpr std::string_view kOptionValueTemplate = "Die Option %1 erwartet genau einen Wert.";
+inline constexpr std::string_view kJobsValueTemplate = "Die Option --jobs erwartet eine ganze Zahl von 1 bis %1.";
 inline constexpr std::string_view kBadCallTemplate = "Ungültiger Aufruf: %1";
 
 // %1 the path, %2 the reason.
@@ -67,6 +73,8 @@ inline constexpr std::string_view kPathTooLongTemplate =
     "Warnung: Der Pfad '%1' ist zu lang und wird übersprungen.";
 // Follows the first lines of the window's read-failure message; the command answers "No".
 inline constexpr std::string_view kReadFailureSkippedTemplate = "%1\\nGrund: %2 Die Datei wird ausgelassen.";
+// The progress line: %1 files done, %2 files found, %3 and %4 the amounts of data.
+inline constexpr std::string_view kProgressTemplate = "%1 von %2 Dateien, %3 von %4";
 inline constexpr std::string_view kStandardOutputFailedTemplate =
     "Die Ausgabe konnte nicht geschrieben werden: %1";
 

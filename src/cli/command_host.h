@@ -8,7 +8,7 @@
 #include "cli/address_set.h"
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
-#include "cli/read_ahead.h"
+#include "cli/progress_line.h"
 #include "extraction/intake.h"
 
 namespace quorvex::cli {
@@ -16,28 +16,31 @@ namespace quorvex::cli {
 class CommandHost final : public IntakeHost {
  public:
   // stream: where each new address is written as soon as it is found; null to only collect.
-  CommandHost(AddressSet& found, FilterSettings filters, OutputStream* stream, ReadAhead& readAhead,
-              Diagnostics& diagnostics)
-      : found_(found), filters_(std::move(filters)), stream_(stream), readAhead_(readAhead), diagnostics_(diagnostics) {}
+  // progress: where the progress is shown; null for none.
+  CommandHost(AddressSet& found, FilterSettings filters, OutputStream* stream, Diagnostics& diagnostics,
+              ProgressLine* progress)
+      : found_(found), filters_(std::move(filters)), stream_(stream), diagnostics_(diagnostics), progress_(progress) {}
 
-  std::string ReadFile(const std::string& path, int& errorNumber) override;
   ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
+  ReadFailureAnswer AskReadFailureWithReason(const std::string& path, const std::string& message,
+                                             int errorNumber) override;
   FilterSettings FetchFilters() override { return filters_; }
   void ShowStatus(const std::string&) override {}
   bool Take(std::string_view address) override;
-  void ShowStopMessage(const std::string& text) override { diagnostics_.Problem(text); }
-  void ReportWalkProblem(const WalkProblem& problem) override { diagnostics_.WalkProblem(problem); }
+  void ShowStopMessage(const std::string& text) override;
+  void ReportWalkProblem(const WalkProblem& problem) override;
   // Once the output has failed there is no one left to scan for.
   bool StopRequested() override { return stream_ != nullptr && stream_->Failed(); }
-  void FolderCollected(const std::vector<std::string>& files) override { readAhead_.FolderCollected(files); }
+  void ShowProgress(const ScanProgress& progress) override;
 
  private:
+  void ClearProgress();
+
   AddressSet& found_;
   const FilterSettings filters_;
   OutputStream* stream_;
-  ReadAhead& readAhead_;
   Diagnostics& diagnostics_;
-  int lastReadError_ = 0;
+  ProgressLine* progress_;
 };
 
 }  // namespace quorvex::cli

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 #include "cli/cli_texts.h"
 #include "util/message_text.h"
@@ -25,6 +27,16 @@ CommandLine Translated(const CLI::ParseError& error) {
     return UsageError(FormatMessageText(cli_text::kOptionValueTemplate, {what.substr(0, what.find(": "))}));
   }
   return UsageError(FormatMessageText(cli_text::kBadCallTemplate, {what}));
+}
+
+// More would only cost memory: each job holds a file in flight.
+constexpr unsigned kMostJobs = 256;
+
+std::optional<unsigned> ParseJobs(const std::string& text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMostJobs) return std::nullopt;
+  return value;
 }
 
 void Keep(const CLI::Option* option, const std::string& value, std::optional<std::string>& target) {
@@ -52,6 +64,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   const CLI::Option* exclude = app.add_option("--exclude", mustNotContain);
   app.add_flag("--sort", options.sort);
   app.add_flag("--csv", options.csv);
+  std::string jobsText;
+  const CLI::Option* jobs = app.add_option("-j,--jobs", jobsText);
+  bool progress = false;
+  bool noProgress = false;
+  const CLI::Option* progressOption = app.add_flag("--progress", progress);
+  const CLI::Option* noProgressOption = app.add_flag("--no-progress", noProgress);
   app.add_option("paths", options.paths);
 
   try {
@@ -80,6 +98,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Keep(from, filesFrom, options.filesFrom);
   Keep(contains, mustContain, options.mustContain);
   Keep(exclude, mustNotContain, options.mustNotContain);
+  if (jobs->count() > 0) {
+    const std::optional<unsigned> count = ParseJobs(jobsText);
+    if (!count) return UsageError(FormatMessageText(cli_text::kJobsValueTemplate, {std::to_string(kMostJobs)}));
+    options.jobs = *count;
+  }
+  // The last of the two said counts, as with most commands.
+  if (progressOption->count() > 0 || noProgressOption->count() > 0) {
+    const auto& order = app.parse_order();
+    const auto last = std::find_if(order.rbegin(), order.rend(), [&](const CLI::Option* option) {
+      return option == progressOption || option == noProgressOption;
+    });
+    options.progress = *last == progressOption;
+  }
   if (options.paths.empty() && !options.filesFrom) return UsageError(std::string(cli_text::kNoPathGiven));
   if (options.csv && !options.outputFile) return UsageError(std::string(cli_text::kCsvNeedsOutput));
   return result;

@@ -14,6 +14,8 @@ struct ScanOptions {
   std::optional<std::string> outputFile;
   bool sort = false;
   bool csv = false;
+  unsigned jobs = 0;                         // 0: one per processor
+  std::optional<bool> progress;              // not given: shown when standard error is a terminal
 };
 
 struct CommandLine {

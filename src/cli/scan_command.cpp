@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/address_set.h"
@@ -13,7 +13,7 @@
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
 #include "cli/path_list.h"
-#include "cli/read_ahead.h"
+#include "cli/progress_line.h"
 #include "extraction/address_list.h"
 #include "extraction/intake.h"
 #include "extraction/list_export.h"
@@ -23,13 +23,14 @@
 namespace quorvex::cli {
 namespace {
 
-// Enough to keep the readers busy past a run of small files, little against the memory a
-// single large file takes anyway.
-constexpr std::size_t kReadAheadBudget = 64 * 1024 * 1024;
-
-// Opening and reading small files costs the system more than scanning them costs us, so
-// the readers get every core; the scan mostly waits for them.
-unsigned ReaderThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+// The command reads the real files itself, so a big one goes in windows and the work is
+// spread over the jobs asked for.
+IntakeSettings SettingsOf(const ScanOptions& options) {
+  IntakeSettings settings;
+  settings.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
+  settings.reading.source = FileReading::Source::Files;
+  return settings;
+}
 
 // Given on the command line means ticked; the text is treated as if typed into the window.
 FilterSettings FiltersOf(const ScanOptions& options) {
@@ -77,12 +78,13 @@ ExitStatus RunScan(const ScanOptions& options) {
   OutputStream out(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
   const bool streaming = !options.outputFile && !options.sort;
   AddressSet found;
-  ReadAhead readAhead([](const std::string& path, int& errorNumber) { return ReadWholeFile(path, errorNumber); },
-                      kReadAheadBudget, ReaderThreads());
-  readAhead.Start(paths);
-  CommandHost host(found, FiltersOf(options), streaming ? &out : nullptr, readAhead, diagnostics);
-  Intake intake;
+  std::optional<ProgressLine> progress;
+  if (options.progress.value_or(::isatty(STDERR_FILENO) == 1)) progress.emplace(STDERR_FILENO);
+  CommandHost host(found, FiltersOf(options), streaming ? &out : nullptr, diagnostics,
+                   progress ? &*progress : nullptr);
+  Intake intake(SettingsOf(options));
   intake.TakeIn(paths, host);  // never Cancelled: the host answers every read failure with "skip"
+  progress.reset();
 
   if (options.outputFile) {
     WriteListFile(found, options, diagnostics);

@@ -1,12 +1,195 @@
 #include "extraction/intake.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <exception>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "util/messages.h"
 
 namespace quorvex {
+
+namespace {
+
+// How long the calling thread waits for the next result before it asks whether to stop.
+constexpr std::chrono::milliseconds kStopPoll{50};
+constexpr std::uint64_t kLargestWhole = 64ull * 1000 * 1000;
+
+// What the path loop does at each of its steps: either done there and then, or laid out in
+// order for the calling thread while workers read ahead.
+class IntakeSteps {
+ public:
+  virtual ~IntakeSteps() = default;
+  // Before each dropped path and after a walk; true ends the intake.
+  virtual bool StopRequested() = 0;
+  // After each listed folder of a walk.
+  virtual bool WalkStopRequested() = 0;
+  virtual void ShowStatus(std::string text) = 0;
+  virtual void ShowStopMessage(std::string text) = 0;
+  virtual void ReportWalkProblem(const WalkProblem& problem) = 0;
+  // A walked folder's files are about to be scanned.
+  virtual void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files) = 0;
+  // One file, standing at index in files; false ends the intake.
+  virtual bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) = 0;
+  // After each file of a walked folder; true ends the intake.
+  virtual bool StopRequestedAfterFolderFile() = 0;
+};
+
+// The drop's paths in order. Returns the files of the last walked folder.
+std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::string>& paths, IntakeSteps& steps) {
+  std::shared_ptr<const std::vector<std::string>> lastFolder;
+  const WalkHooks hooks{
+      [&steps](const WalkProblem& problem) { steps.ReportWalkProblem(problem); },
+      [&steps] { return steps.WalkStopRequested(); },
+  };
+  for (const std::string& path : paths) {
+    if (steps.StopRequested()) return lastFolder;
+    steps.ShowStatus(std::string(text::kStatusSearching));
+    switch (ClassifyDroppedPath(path)) {
+      case DroppedPathKind::Unreadable:
+        steps.ShowStopMessage(PathUnreadableMessage(path));
+        continue;
+      case DroppedPathKind::Invalid:
+        steps.ShowStopMessage(PathInvalidMessage(path));
+        continue;
+      case DroppedPathKind::File:
+        if (!steps.ScanFile(std::make_shared<const std::vector<std::string>>(1, path), 0)) return lastFolder;
+        continue;
+      case DroppedPathKind::Folder:
+        break;
+    }
+    std::vector<std::string> files;
+    CollectFiles(path, true, files, hooks);
+    lastFolder = std::make_shared<const std::vector<std::string>>(std::move(files));
+    // A walk cut short must not pass for the whole folder.
+    if (steps.StopRequested()) return lastFolder;
+    steps.FolderCollected(lastFolder);
+    for (std::size_t i = 0; i < lastFolder->size(); ++i) {
+      if (!steps.ScanFile(lastFolder, i)) return lastFolder;
+      if (steps.StopRequestedAfterFolderFile()) return lastFolder;
+    }
+  }
+  return lastFolder;
+}
+
+std::optional<IntakeOutcome> EndingOutcome(ScanFileOutcome outcome) {
+  switch (outcome) {
+    case ScanFileOutcome::Cancelled:
+      return IntakeOutcome::Cancelled;
+    case ScanFileOutcome::Stopped:
+      return IntakeOutcome::Stopped;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Everything at once on the calling thread.
+class OneByOneSteps final : public IntakeSteps {
+ public:
+  OneByOneSteps(IntakeHost& host, FileTurn& turn, ProgressCounters& progress)
+      : host_(host), turn_(turn), progress_(progress) {}
+
+  IntakeOutcome outcome = IntakeOutcome::Completed;
+
+  bool StopRequested() override { return Stop(host_.StopRequested()); }
+  bool WalkStopRequested() override { return host_.StopRequested(); }
+  void ShowStatus(std::string text) override { host_.ShowStatus(text); }
+  void ShowStopMessage(std::string text) override { host_.ShowStopMessage(text); }
+  void ReportWalkProblem(const WalkProblem& problem) override { host_.ReportWalkProblem(problem); }
+  void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files) override {
+    progress_.filesFound += files->size();
+    host_.FolderCollected(*files);
+  }
+  bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) override {
+    if (files->size() == 1) ++progress_.filesFound;
+    if (const auto end = EndingOutcome(turn_.HandOn((*files)[index], nullptr))) {
+      outcome = *end;
+      return false;
+    }
+    return true;
+  }
+  bool StopRequestedAfterFolderFile() override { return Stop(host_.StopRequested()); }
+
+ private:
+  bool Stop(bool stop) {
+    if (stop) outcome = IntakeOutcome::Stopped;
+    return stop;
+  }
+
+  IntakeHost& host_;
+  FileTurn& turn_;
+  ProgressCounters& progress_;
+};
+
+// Lays the steps out for the calling thread; the host is never called here.
+class ProducerSteps final : public IntakeSteps {
+ public:
+  ProducerSteps(ScanPipeline& pipeline, ProgressCounters& progress) : pipeline_(pipeline), progress_(progress) {}
+
+  bool StopRequested() override {
+    return !Push(PipelineEntry::Kind::StopCheck);
+  }
+  bool WalkStopRequested() override { return pipeline_.Ending(); }
+  void ShowStatus(std::string text) override { Push(PipelineEntry::Kind::Status, std::move(text)); }
+  void ShowStopMessage(std::string text) override { Push(PipelineEntry::Kind::StopMessage, std::move(text)); }
+  void ReportWalkProblem(const WalkProblem& problem) override {
+    PipelineEntry entry;
+    entry.kind = PipelineEntry::Kind::WalkProblem;
+    entry.text = problem.path;
+    entry.problemKind = problem.kind;
+    entry.errorNumber = problem.errorNumber;
+    pipeline_.Push(std::move(entry));
+  }
+  void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files) override {
+    progress_.filesFound += files->size();
+    PipelineEntry entry;
+    entry.kind = PipelineEntry::Kind::FolderCollected;
+    entry.files = files;
+    pipeline_.Push(std::move(entry));
+  }
+  bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) override {
+    if (files->size() == 1) ++progress_.filesFound;
+    PipelineEntry entry;
+    entry.kind = PipelineEntry::Kind::File;
+    entry.files = files;
+    entry.index = index;
+    return pipeline_.Push(std::move(entry));
+  }
+  // The calling thread asks the host after every file anyway.
+  bool StopRequestedAfterFolderFile() override { return false; }
+
+ private:
+  bool Push(PipelineEntry::Kind kind, std::string text = {}) {
+    PipelineEntry entry;
+    entry.kind = kind;
+    entry.text = std::move(text);
+    return pipeline_.Push(std::move(entry));
+  }
+
+  ScanPipeline& pipeline_;
+  ProgressCounters& progress_;
+};
+
+// The available memory as the kernel estimates it; 0 when it cannot be told.
+std::uint64_t AvailableMemory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line)) {
+    if (line.rfind("MemAvailable:", 0) != 0) continue;
+    std::istringstream fields(line.substr(13));
+    std::uint64_t kilobytes = 0;
+    if (fields >> kilobytes) return kilobytes * 1024;
+  }
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
+}
+
+}  // namespace
 
 DroppedPathKind ClassifyDroppedPath(const std::string& path) {
   struct stat info {};
@@ -29,50 +212,121 @@ std::string PathInvalidMessage(const std::string& path) {
   return text;
 }
 
-IntakeOutcome Intake::TakeIn(const std::vector<std::string>& paths, IntakeHost& host) {
-  const WalkHooks hooks{
-      [&host](const WalkProblem& problem) { host.ReportWalkProblem(problem); },
-      [&host] { return host.StopRequested(); },
-  };
-  // Scanning a file ends the intake early when the user cancelled or the sink had enough.
-  const auto scan = [this, &host](const std::string& file) -> std::optional<IntakeOutcome> {
-    switch (scanner_.ScanFile(file, host)) {
-      case ScanFileOutcome::Cancelled:
-        return IntakeOutcome::Cancelled;
-      case ScanFileOutcome::Stopped:
-        return IntakeOutcome::Stopped;
-      default:
-        return std::nullopt;
-    }
-  };
+unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-  for (const std::string& path : paths) {
-    if (host.StopRequested()) return IntakeOutcome::Stopped;
-    host.ShowStatus(std::string(text::kStatusSearching));
-    switch (ClassifyDroppedPath(path)) {
-      case DroppedPathKind::Unreadable:
-        host.ShowStopMessage(PathUnreadableMessage(path));
+std::uint64_t DefaultWindowedThreshold() {
+  static const std::uint64_t threshold = [] {
+    const std::uint64_t available = AvailableMemory();
+    return available == 0 ? kLargestWhole : std::clamp<std::uint64_t>(available / 4, 1, kLargestWhole);
+  }();
+  return threshold;
+}
+
+Intake::Intake(IntakeSettings settings) : settings_(std::move(settings)) {}
+
+const std::vector<std::string>& Intake::FileList() const noexcept {
+  static const std::vector<std::string> kNone;
+  return fileList_ ? *fileList_ : kNone;
+}
+
+IntakeOutcome Intake::TakeIn(const std::vector<std::string>& paths, IntakeHost& host) {
+  progress_.Reset();
+  peakFilesInFlight_ = 0;
+  const bool parallel = settings_.jobs > 1 && settings_.reading.source != FileReading::Source::Host;
+  return parallel ? TakeInParallel(paths, host) : TakeInOneByOne(paths, host);
+}
+
+IntakeOutcome Intake::TakeInOneByOne(const std::vector<std::string>& paths, IntakeHost& host) {
+  ProgressReporter reporter(progress_, host);
+  FileTurn turn(host, settings_.reading, scannedFileCount_, progress_, reporter);
+  OneByOneSteps steps(host, turn, progress_);
+  if (auto lastFolder = RunPaths(paths, steps)) fileList_ = std::move(lastFolder);
+  reporter.Final();
+  return steps.outcome;
+}
+
+IntakeOutcome Intake::TakeInParallel(const std::vector<std::string>& paths, IntakeHost& host) {
+  const PipelineLimits limits{settings_.jobs, settings_.maxFilesInFlight, settings_.maxBytesInFlight};
+  ScanPipeline pipeline(limits, settings_.reading, progress_);
+
+  std::shared_ptr<const std::vector<std::string>> lastFolder;
+  std::exception_ptr producerFailure;
+  std::thread producer([&] {
+    try {
+      ProducerSteps steps(pipeline, progress_);
+      lastFolder = RunPaths(paths, steps);
+    } catch (...) {
+      producerFailure = std::current_exception();
+    }
+    pipeline.Close();
+  });
+  // However the calling thread leaves, the others are stopped and joined first.
+  struct Joiner {
+    ScanPipeline& pipeline;
+    std::thread& producer;
+    ~Joiner() {
+      pipeline.End();
+      if (producer.joinable()) producer.join();
+    }
+  } joiner{pipeline, producer};
+
+  ProgressReporter reporter(progress_, host);
+  FileTurn turn(host, settings_.reading, scannedFileCount_, progress_, reporter);
+  IntakeOutcome outcome = IntakeOutcome::Completed;
+  PipelineEntry entry;
+  bool goOn = true;
+  while (goOn) {
+    switch (pipeline.TakeNext(entry, kStopPoll)) {
+      case ScanPipeline::Next::End:
+        goOn = false;
         continue;
-      case DroppedPathKind::Invalid:
-        host.ShowStopMessage(PathInvalidMessage(path));
+      case ScanPipeline::Next::NotYet:
+        if (host.StopRequested()) {
+          outcome = IntakeOutcome::Stopped;
+          goOn = false;
+        }
+        reporter.Tick();
         continue;
-      case DroppedPathKind::File:
-        if (const auto end = scan(path)) return *end;
-        continue;
-      case DroppedPathKind::Folder:
+      case ScanPipeline::Next::Entry:
         break;
     }
-    CollectFiles(path, true, fileList_, hooks);
-    // A walk cut short must not pass for the whole folder.
-    if (host.StopRequested()) return IntakeOutcome::Stopped;
-    host.FolderCollected(fileList_);
-    const std::size_t count = fileList_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (const auto end = scan(fileList_[i])) return *end;
-      if (host.StopRequested()) return IntakeOutcome::Stopped;
+    switch (entry.kind) {
+      case PipelineEntry::Kind::Status:
+        host.ShowStatus(entry.text);
+        break;
+      case PipelineEntry::Kind::StopMessage:
+        host.ShowStopMessage(entry.text);
+        break;
+      case PipelineEntry::Kind::WalkProblem:
+        host.ReportWalkProblem(WalkProblem{entry.problemKind, std::move(entry.text), entry.errorNumber});
+        break;
+      case PipelineEntry::Kind::StopCheck:
+        if (host.StopRequested()) {
+          outcome = IntakeOutcome::Stopped;
+          goOn = false;
+        }
+        break;
+      case PipelineEntry::Kind::FolderCollected:
+        host.FolderCollected(*entry.files);
+        break;
+      case PipelineEntry::Kind::File:
+        if (const auto end = EndingOutcome(turn.HandOn(entry.Path(), &entry.findings))) {
+          outcome = *end;
+          goOn = false;
+        } else if (host.StopRequested()) {
+          outcome = IntakeOutcome::Stopped;
+          goOn = false;
+        }
+        break;
     }
   }
-  return IntakeOutcome::Completed;
+  pipeline.End();
+  producer.join();
+  peakFilesInFlight_ = pipeline.PeakFilesInFlight();
+  if (lastFolder) fileList_ = std::move(lastFolder);
+  reporter.Final();
+  if (producerFailure && outcome == IntakeOutcome::Completed) std::rethrow_exception(producerFailure);
+  return outcome;
 }
 
 }  // namespace quorvex

@@ -15,6 +15,7 @@
 
 #include "util/hidden_list.h"
 #include "util/paths.h"
+#include "util/readable_file.h"
 #include "util/temp_file.h"
 #include "util/unique_fd.h"
 
@@ -28,36 +29,6 @@ bool UsableAsPath(const std::string& path) {
 }
 
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
-
-// Reads from the current position to the end of the file into text, starting at text[0] with
-// room for the expected size. The text ends up exactly as long as what was read.
-int ReadToEnd(int fd, std::string& text) {
-  std::size_t filled = 0;
-  while (filled < text.size()) {
-    const ssize_t count = ::read(fd, text.data() + filled, text.size() - filled);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoOr(EIO);
-    }
-    if (count == 0) {  // the file shrank since fstat: keep what was there
-      text.resize(filled);
-      return 0;
-    }
-    filled += static_cast<std::size_t>(count);
-  }
-  // The size from fstat is only a hint: a growing file, or one that reports 0 like many
-  // kernel files, still has to be read to its real end.
-  char more[16384];
-  for (;;) {
-    const ssize_t count = ::read(fd, more, sizeof more);
-    if (count == 0) return 0;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoOr(EIO);
-    }
-    text.append(more, static_cast<std::size_t>(count));
-  }
-}
 
 // A NUL inside the name would cut the message short where what() is read as a C string.
 std::string Quoted(std::string_view path) {
@@ -117,43 +88,46 @@ void FlushFolder(std::string_view folder) {
 FileWriteError::FileWriteError(std::string path, int errorNumber, const std::string& what)
     : std::runtime_error(what), path_(std::move(path)), errorNumber_(errorNumber) {}
 
-bool FileExists(const std::string& path) noexcept {
+bool LookForOrdinaryFile(const std::string& path, int& errorNumber) noexcept {
   if (!UsableAsPath(path)) return false;
   struct stat info {};
   // stat follows links; devices, pipes and sockets are system files and never ordinary.
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::stat(path.c_str(), &info) != 0) {
+    // Nothing there (or a file where a folder should be): not a failure, the file is gone.
+    if (errno != ENOENT && errno != ENOTDIR) errorNumber = ErrnoOr(EIO);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) return false;
   return !IsListedAsHidden(FolderPart(path), FileNamePart(path));
 }
 
-std::string ReadWholeFile(const std::string& path, int& errorNumber) noexcept {
-  if (!FileExists(path)) return {};
-  // O_NONBLOCK: should the name have become a pipe since the test, the open must not wait
-  // for a writer; a file under a lease answers at once instead of hanging the scan.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.Valid()) {
-    errorNumber = ErrnoOr(EIO);
-    return {};
-  }
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) {
-    errorNumber = ErrnoOr(EIO);
-    return {};
-  }
-  // Swapped for something other than a regular file since the test: no longer ordinary.
-  if (!S_ISREG(info.st_mode)) return {};
+bool FileExists(const std::string& path) noexcept {
+  int ignored = 0;
+  return LookForOrdinaryFile(path, ignored);
+}
 
+std::string ReadWholeFile(const std::string& path, int& errorNumber) noexcept {
+  ReadableFile file = ReadableFile::Open(path, errorNumber);
+  if (!file.IsOpen()) return {};
   try {
-    const auto size = static_cast<std::uintmax_t>(std::max<off_t>(info.st_size, 0));
+    const std::uint64_t size = file.SizeHint();
     std::string text;
     if (size > text.max_size()) {
       errorNumber = ENOMEM;
       return {};
     }
     text.resize(static_cast<std::size_t>(size));
-    if (const int failure = ReadToEnd(fd.Get(), text); failure != 0) {
-      errorNumber = failure;
-      return {};
-    }
+    std::int64_t count = file.ReadAt(0, text.data(), text.size(), errorNumber);
+    if (count < 0) return {};
+    text.resize(static_cast<std::size_t>(count));
+    if (size > 0) return text;
+    // No size to go by: read on until the end.
+    char more[16384];
+    do {
+      count = file.ReadAt(text.size(), more, sizeof more, errorNumber);
+      if (count < 0) return {};
+      text.append(more, static_cast<std::size_t>(count));
+    } while (count == static_cast<std::int64_t>(sizeof more));
     return text;
   } catch (...) {  // std::bad_alloc, std::length_error: no memory for a text of this size
     errorNumber = ENOMEM;

@@ -15,10 +15,20 @@ namespace quorvex {
 // True when an ordinary file exists at the path. Every error gives false.
 bool FileExists(const std::string& path) noexcept;
 
-// The file's bytes, one character per byte, nothing converted. A path that FileExists does
-// not see gives an empty text and leaves errorNumber alone. Any failure after that (open,
-// size, memory, read) stores the errno value in errorNumber; the text is then meaningless.
-// errorNumber is written only on failure: the caller clears it before each call.
+// FileExists for a reader, which must tell a file that is not there from one it may not look
+// at: true for an ordinary file. False otherwise; then errorNumber holds the errno value when
+// the path could not be examined for another reason than that nothing is there (a folder on
+// the way that may not be entered, a loop of links, a name too long), and is left alone when
+// there is simply no ordinary file.
+bool LookForOrdinaryFile(const std::string& path, int& errorNumber) noexcept;
+
+// The file's bytes, one character per byte, nothing converted. A path that is no ordinary
+// file gives an empty text and leaves errorNumber alone; a path that cannot be examined, and
+// any failure after that (open, size, memory, read), stores the errno value in errorNumber;
+// the text is then meaningless. errorNumber is written only on failure: the caller clears it
+// before each call. The file is read as far as it reached when it was opened, so one that
+// keeps growing cannot hold the reader forever; one that reported no size at all (as kernel
+// files do) is read to its end.
 std::string ReadWholeFile(const std::string& path, int& errorNumber) noexcept;
 
 // Raised by WriteWholeFile; says what failed and where.

@@ -1,0 +1,37 @@
+#pragma once
+// One line on standard error that tells how far a long run has come, rewritten in place and
+// removed at the end, so that it never mixes with the addresses on standard output or with
+// the messages (a message clears it first; the next update draws it again).
+#include <cstdint>
+#include <string>
+
+#include "extraction/scan_progress.h"
+
+namespace quorvex::cli {
+
+class ProgressLine {
+ public:
+  explicit ProgressLine(int fd) : fd_(fd) {}
+  ~ProgressLine() { Clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void Show(const ScanProgress& progress);
+  // Takes the line away, if one is shown.
+  void Clear();
+
+ private:
+  void Write(const std::string& text);
+
+  int fd_;
+  bool shown_ = false;
+};
+
+// "1.234 von 100.000 Dateien, 12,3 MB von 512,0 MB"
+std::string ProgressText(const ScanProgress& progress);
+// 1234567 gives "1.234.567".
+std::string GroupedNumber(std::uint64_t value);
+// Decimal units with one place after the comma: "999 B", "1,5 kB", "12,3 MB", "1,0 GB".
+std::string AmountText(std::uint64_t bytes);
+
+}  // namespace quorvex::cli

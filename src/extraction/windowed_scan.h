@@ -1,0 +1,53 @@
+#pragma once
+// Scanning a text that arrives in windows, with exactly the results of ScanText on the whole
+// text: the same addresses, in the same order, the second "@" passed over the same way.
+//
+// A window is cut after its last byte that can neither belong to a run of address characters
+// nor be an "@": nothing the scan does reaches across such a byte, so the text up to it is
+// scanned at once and only the bytes behind it wait for the next window. Those are run bytes
+// and "@" only, and there is no limit to how many there may be (a 100 MB local part is one
+// run), so the carry grows with them; it costs memory only for as long as the run itself.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "extraction/filter_settings.h"
+#include "extraction/scanner.h"
+
+namespace quorvex {
+
+class WindowedScan {
+ public:
+  // What the scan needs besides a sink: the filters are taken only once the text has shown
+  // an "@", so a text without one asks for nothing.
+  class Hooks : public AddressSink {
+   public:
+    // Called once, before anything at or after the text's first "@" is scanned.
+    virtual FilterSettings FiltersAtFirstAtSign() = 0;
+  };
+
+  explicit WindowedScan(Hooks& hooks) : hooks_(hooks) {}
+
+  // The next window, directly following the last one. False once the sink asked to stop;
+  // nothing is scanned after that.
+  bool Feed(std::string_view window);
+  // The end of the text: what was carried is scanned. False when the sink asked to stop.
+  bool Finish();
+
+  bool SawAtSign() const noexcept { return sawAtSign_; }
+  bool Stopped() const noexcept { return stopped_; }
+  // Bytes waiting for the next window.
+  std::size_t Carried() const noexcept { return carry_.size(); }
+
+ private:
+  // Scans a piece that begins and ends where nothing reaches across.
+  bool ScanPiece(std::string_view piece);
+
+  Hooks& hooks_;
+  std::string carry_;
+  FilterSettings filters_;
+  bool sawAtSign_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace quorvex

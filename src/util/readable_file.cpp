@@ -1,0 +1,116 @@
+#include "util/readable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "util/file_io.h"
+
+namespace quorvex {
+
+namespace {
+
+int ErrnoOr(int fallback) noexcept { return errno != 0 ? errno : fallback; }
+
+// Linux hands out at most about 2 GiB per read; larger requests go in several.
+constexpr std::size_t kLargestRead = std::size_t{1} << 30;
+
+}  // namespace
+
+ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber) noexcept {
+  ReadableFile file;
+  if (!LookForOrdinaryFile(path, errorNumber)) return file;
+  // O_NONBLOCK: should the name have become a pipe since the test, the open must not wait
+  // for a writer; a file under a lease answers at once instead of hanging the scan.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.Valid()) {
+    errorNumber = ErrnoOr(EIO);
+    return file;
+  }
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) {
+    errorNumber = ErrnoOr(EIO);
+    return file;
+  }
+  // Swapped for something other than a regular file since the test: no longer ordinary.
+  if (!S_ISREG(info.st_mode)) return file;
+  file.fd_ = std::move(fd);
+  file.sizeHint_ = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+  return file;
+}
+
+std::int64_t ReadableFile::ReadAt(std::uint64_t offset, char* into, std::size_t room,
+                                  int& errorNumber) noexcept {
+  if (!fd_.Valid()) return 0;
+  std::size_t filled = 0;
+  while (filled < room) {
+    if (offset + filled > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
+    const ssize_t count = ::pread(fd_.Get(), into + filled, std::min(room - filled, kLargestRead),
+                                  static_cast<off_t>(offset + filled));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      errorNumber = ErrnoOr(EIO);
+      return -1;
+    }
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  return static_cast<std::int64_t>(filled);
+}
+
+void ScanBuffer::Reserve(std::size_t size, std::size_t keep) {
+  if (size <= capacity_) return;
+  // Doubling keeps a file that grows while it is read linear in its size.
+  const std::size_t grown = std::max(size, capacity_ > std::numeric_limits<std::size_t>::max() / 2
+                                               ? size
+                                               : capacity_ * 2);
+  std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(grown);
+  if (keep > 0) std::memcpy(bigger.get(), data_.get(), std::min(keep, capacity_));
+  data_ = std::move(bigger);
+  capacity_ = grown;
+}
+
+void ScanBuffer::Trim(std::size_t keepAtMost) noexcept {
+  if (capacity_ <= keepAtMost) return;
+  data_.reset();
+  capacity_ = 0;
+}
+
+std::int64_t ReadAllInto(ReadableFile& file, ScanBuffer& buffer, int& errorNumber) noexcept {
+  if (!file.IsOpen()) return 0;
+  try {
+    if (file.SizeHint() >= std::numeric_limits<std::size_t>::max()) {
+      errorNumber = ENOMEM;
+      return -1;
+    }
+    // Read as far as the file reached at opening, so one that keeps growing cannot hold the
+    // reader forever. Only a file that reported no size at all (as kernel files do) is read
+    // on to its end.
+    const auto size = static_cast<std::size_t>(file.SizeHint());
+    if (size > 0) {
+      buffer.Reserve(size);
+      return file.ReadAt(0, buffer.Data(), size, errorNumber);
+    }
+    std::size_t filled = 0;
+    buffer.Reserve(4096);
+    for (;;) {
+      const std::size_t room = buffer.Capacity() - filled;
+      const std::int64_t count = file.ReadAt(filled, buffer.Data() + filled, room, errorNumber);
+      if (count < 0) return -1;
+      filled += static_cast<std::size_t>(count);
+      if (static_cast<std::size_t>(count) < room) return static_cast<std::int64_t>(filled);
+      buffer.Reserve(buffer.Capacity() + 1, filled);
+    }
+  } catch (...) {  // std::bad_alloc: no memory for a text of this size
+    errorNumber = ENOMEM;
+    return -1;
+  }
+}
+
+}  // namespace quorvex

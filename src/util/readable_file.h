@@ -1,0 +1,59 @@
+#pragma once
+// A file opened for the scanner, read into a buffer of the caller's whole or window by window,
+// so that no file needs a second copy and one larger than the memory can still be scanned.
+// Windows are read with pread rather than mapped: a mapped file that shrinks under the reader
+// raises SIGBUS, while a read simply comes back short.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "util/unique_fd.h"
+
+namespace quorvex {
+
+class ReadableFile {
+ public:
+  // Opens the file the way ReadWholeFile reads it: a path that is no ordinary file gives a
+  // file that reads as empty, without an error. On failure (including a path that cannot be
+  // examined) errorNumber holds the errno value and the file is not open; errorNumber is
+  // written only then.
+  static ReadableFile Open(const std::string& path, int& errorNumber) noexcept;
+
+  bool IsOpen() const noexcept { return fd_.Valid(); }
+  // The size fstat gave at opening; only a hint, the file may grow or shrink while it is read.
+  std::uint64_t SizeHint() const noexcept { return sizeHint_; }
+
+  // Reads at most room bytes from offset, going on after short reads: fewer than room only at
+  // the end of the file. Returns the count, or -1 with errorNumber set. A file that is not
+  // open reads as empty.
+  std::int64_t ReadAt(std::uint64_t offset, char* into, std::size_t room, int& errorNumber) noexcept;
+
+ private:
+  UniqueFd fd_;
+  std::uint64_t sizeHint_ = 0;
+};
+
+// Bytes that are overwritten before they are read: growing it never fills it with zeros, and
+// it keeps its room from one file to the next.
+class ScanBuffer {
+ public:
+  char* Data() noexcept { return data_.get(); }
+  std::size_t Capacity() const noexcept { return capacity_; }
+  // Room for at least size bytes; what was in the first keep bytes stays. Throws
+  // std::bad_alloc.
+  void Reserve(std::size_t size, std::size_t keep = 0);
+  // Gives the memory back when it grew past keepAtMost, so one big file does not pin it.
+  void Trim(std::size_t keepAtMost) noexcept;
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+};
+
+// Reads a whole file into buffer as ReadWholeFile reads it: as far as it reached at opening,
+// or to its end when it reported no size. Returns the number of bytes, or -1 with errorNumber
+// set (errno values; ENOMEM when the buffer cannot grow).
+std::int64_t ReadAllInto(ReadableFile& file, ScanBuffer& buffer, int& errorNumber) noexcept;
+
+}  // namespace quorvex
