@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <chrono>
 #include <exception>
+#include <new>
 
 namespace quorvex {
 
@@ -67,6 +68,8 @@ void DropIntake::Start(std::vector<std::string> paths) {
     std::string failure;
     try {
       outcome = intake_.TakeIn(paths, host);
+    } catch (const std::bad_alloc&) {
+      failure = "Nicht genügend Arbeitsspeicher.";
     } catch (const std::exception& error) {
       failure = error.what();
     } catch (...) {
