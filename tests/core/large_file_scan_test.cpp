@@ -1,0 +1,115 @@
+// Files read in windows: past the 4 GiB mark without a copy of the file in memory, and with
+// addresses that straddle the windows' edges.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "extraction/intake.h"
+#include "recording_host.h"
+#include "reference_scanner.h"
+#include "temp_dir.h"
+#include "util/readable_file.h"
+
+namespace quorvex {
+namespace {
+
+using testing::RecordingHost;
+using testing::TempDir;
+
+std::vector<std::string> AddressesOf(const std::vector<std::string>& events) {
+  std::vector<std::string> addresses;
+  for (const std::string& event : events) {
+    if (event.rfind("address ", 0) == 0) addresses.push_back(event.substr(8));
+  }
+  return addresses;
+}
+
+IntakeSettings InWindows(unsigned jobs, std::uint64_t from, std::size_t window) {
+  IntakeSettings settings;
+  settings.jobs = jobs;
+  settings.reading.source = FileReading::Source::Files;
+  settings.reading.windowedFrom = from;
+  settings.reading.windowSize = window;
+  return settings;
+}
+
+// A sparse file costs no disk: the holes read as zero bytes, which end every run.
+TEST(LargeFileScan, SparseFileAcrossTheFourGigabyteMarkIsScannedInWindows) {
+  const TempDir temp;
+  const std::string path = temp / "gross.bin";
+  constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+  constexpr std::uint64_t kSize = kFourGiB + (std::uint64_t{1} << 20);
+  const struct {
+    std::uint64_t offset;
+    std::string text;
+  } pieces[] = {
+      {0, "Anfang@Beispiel.de "},
+      {kFourGiB - 4096 - 3, "vor.der.grenze@beispiel.de"},  // straddles a window edge
+      {kFourGiB - 7, "ueber.die.grenze@beispiel.de"},      // straddles the 4 GiB mark
+      {kFourGiB + 12345, "danach@beispiel.de"},
+      {kSize - 20, "ende@beispiel.de"},
+  };
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kSize)), 0);
+    for (const auto& piece : pieces) {
+      ASSERT_EQ(::pwrite(fd, piece.text.data(), piece.text.size(), static_cast<off_t>(piece.offset)),
+                static_cast<ssize_t>(piece.text.size()));
+    }
+    ::close(fd);
+  }
+
+  RecordingHost host;
+  // Windows of 8 MiB: what is held stays a small fraction of the file.
+  Intake intake(InWindows(2, 64 * 1024 * 1024, 8 * 1024 * 1024));
+  EXPECT_EQ(intake.TakeIn({path}, host), IntakeOutcome::Completed);
+  EXPECT_EQ(AddressesOf(host.events),
+            (std::vector<std::string>{"anfang@beispiel.de", "vor.der.grenze@beispiel.de", "ueber.die.grenze@beispiel.de",
+                                      "danach@beispiel.de", "ende@beispiel.de"}));
+  ASSERT_FALSE(host.progress.empty());
+  EXPECT_EQ(host.progress.back().bytesDone, kSize);
+
+  // A read at an offset past 4 GiB lands where it should.
+  int errorNumber = 0;
+  ReadableFile file = ReadableFile::Open(path, errorNumber);
+  ASSERT_EQ(errorNumber, 0);
+  char buffer[32] = {};
+  ASSERT_EQ(file.ReadAt(kFourGiB + 12345, buffer, 6, errorNumber), 6);
+  EXPECT_EQ(std::string(buffer, 6), "danach");
+}
+
+// Whole files read in tiny windows against the same files read whole and the reference.
+TEST(LargeFileScan, FilesReadInTinyWindowsGiveWhatWholeReadsGive) {
+  const TempDir temp;
+  std::vector<std::string> paths;
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += "Kunde" + std::to_string(i) + "@Firma" + std::to_string(i % 7) + ".de";
+    text += i % 3 == 0 ? "@" : i % 3 == 1 ? ".." : " ";
+    text += std::string(static_cast<std::size_t>(i % 5), 'x');
+  }
+  paths.push_back(temp.WriteFile("dicht.txt", text));
+  paths.push_back(temp.WriteFile("lang.txt", "  " + std::string(100000, 'q') + "@lang.de " + std::string(5000, '@') + "x@y.de ab@cd.de"));
+  paths.push_back(temp.WriteFile("ohne.txt", std::string(50000, 'a')));
+
+  for (const std::string& path : paths) {
+    RecordingHost whole;
+    Intake(InWindows(1, UINT64_MAX, 1)).TakeIn({path}, whole);
+    EXPECT_EQ(AddressesOf(whole.events), testing::ReferenceScan(testing::ReadFileBytes(path), {}).addresses) << path;
+    for (const std::size_t window : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{4096}}) {
+      for (const unsigned jobs : {1u, 2u}) {
+        RecordingHost windowed;
+        Intake(InWindows(jobs, 1, window)).TakeIn({path}, windowed);
+        EXPECT_EQ(windowed.events, whole.events) << path << ", windows of " << window << ", " << jobs << " jobs";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,186 @@
+// A text scanned window by window must give exactly what ScanText gives on the whole text,
+// wherever the windows happen to be cut.
+#include "extraction/windowed_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reference_scanner.h"
+
+namespace quorvex {
+namespace {
+
+using testing::EscapeBytes;
+using testing::ReferenceScan;
+
+class Collecting : public AddressSink {
+ public:
+  bool Take(std::string_view address) override {
+    addresses.emplace_back(address);
+    return true;
+  }
+  std::vector<std::string> addresses;
+};
+
+class RecordingHooks final : public WindowedScan::Hooks {
+ public:
+  explicit RecordingHooks(FilterSettings filters = {}, std::size_t acceptAddresses = SIZE_MAX)
+      : filters_(std::move(filters)), accept_(acceptAddresses) {}
+  FilterSettings FiltersAtFirstAtSign() override {
+    ++filterFetches;
+    addressesBeforeFilters += addresses.size();
+    return filters_;
+  }
+  bool Take(std::string_view address) override {
+    addresses.emplace_back(address);
+    return addresses.size() < accept_;
+  }
+  std::vector<std::string> addresses;
+  int filterFetches = 0;
+  std::size_t addressesBeforeFilters = 0;
+
+ private:
+  FilterSettings filters_;
+  std::size_t accept_;
+};
+
+std::vector<std::string> WholeScan(std::string_view text, const FilterSettings& filters = {}) {
+  Collecting sink;
+  ScanText(text, filters, sink);
+  return sink.addresses;
+}
+
+// Feeds text in windows of the given size; returns the hooks' record.
+RecordingHooks ScanInWindows(std::string_view text, std::size_t window, const FilterSettings& filters = {}) {
+  RecordingHooks hooks(filters);
+  WindowedScan scan(hooks);
+  for (std::size_t at = 0; at < text.size(); at += window) scan.Feed(text.substr(at, window));
+  scan.Finish();
+  return hooks;
+}
+
+constexpr std::size_t kWindowSizes[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 64, 1000};
+
+TEST(WindowedScan, TrickyTextsGiveTheWholeTextsAddressesForEveryWindowSize) {
+  const std::string texts[] = {
+      "anna.schmidt@beispiel-firma.de",
+      "  anna.schmidt@beispiel-firma.de.  ",
+      // The second "@" ends the domain run and is passed over: only the first address.
+      "ab@cd.de@ef.com gh@ij.org",
+      "ab@cd.de@@ef.com",
+      "@@@@ab@cd.de@@@@",
+      "x@y.de ab@@cd.de ab.@.cd.de",
+      "Zora@Beispiel.DE,Anna@Firma.com;kein@host bert@werk.de",
+      "a-@-b.de ..ab..@..cd.de.. __x_y__@z.info",
+      std::string("ab@cd.de\0ef@gh.com\xff" "ij@kl.net", 28),
+      "ab@cd.de" + std::string(50, '@') + "ef@gh.com",
+      "kein at zeichen hier",
+      "",
+      "@",
+      "ab@",
+      "@cd.de",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<std::string> expected = WholeScan(text);
+    ASSERT_EQ(expected, ReferenceScan(text, {}).addresses) << EscapeBytes(text);
+    for (const std::size_t window : kWindowSizes) {
+      const RecordingHooks got = ScanInWindows(text, window);
+      EXPECT_EQ(got.addresses, expected) << EscapeBytes(text) << " in windows of " << window;
+      EXPECT_EQ(got.filterFetches, text.find('@') == std::string::npos ? 0 : 1) << EscapeBytes(text);
+    }
+  }
+}
+
+TEST(WindowedScan, AddressStraddlingTheBoundaryAtEveryOffsetIsFoundWhole) {
+  constexpr std::size_t kWindow = 16;
+  const std::string address = "Anna.Schmidt_2@mail.Beispiel-Firma.de";
+  for (std::size_t lead = 0; lead <= kWindow + address.size(); ++lead) {
+    const std::string text = std::string(lead, ' ') + address + " und " + "ab@cd.de";
+    const RecordingHooks got = ScanInWindows(text, kWindow);
+    EXPECT_EQ(got.addresses, (std::vector<std::string>{"anna.schmidt_2@mail.beispiel-firma.de", "ab@cd.de"}))
+        << "address begins at offset " << lead;
+  }
+}
+
+TEST(WindowedScan, AtSignExactlyAtEitherSideOfTheBoundary) {
+  constexpr std::size_t kWindow = 8;
+  // "@" as the last byte of a window, and as the first byte of the next one.
+  for (const std::string& text : {std::string("xx abcd@efgh.de"), std::string("xxxx abc@defgh.de"),
+                                  std::string("1234567ab@cd.de@ef.de")}) {
+    EXPECT_EQ(ScanInWindows(text, kWindow).addresses, WholeScan(text)) << text;
+  }
+  EXPECT_EQ(ScanInWindows("1234 abc@defgh.de", kWindow).addresses, (std::vector<std::string>{"abc@defgh.de"}));
+}
+
+TEST(WindowedScan, RunsMuchLongerThanTheWindowAreCarriedWhole) {
+  constexpr std::size_t kWindow = 64 * 1024;
+  const std::string longLocal = std::string(3 * 1024 * 1024, 'a');
+  const std::string text = "vorne " + longLocal + "@x.de hinten ab@" + std::string(200000, 'b') + ".de";
+  const RecordingHooks got = ScanInWindows(text, kWindow);
+  ASSERT_EQ(got.addresses.size(), 2u);
+  EXPECT_EQ(got.addresses[0], longLocal + "@x.de");
+  EXPECT_EQ(got.addresses[1], "ab@" + std::string(200000, 'b') + ".de");
+
+  // A long run of "@" is carried the same way, and passed over the same way.
+  const std::string atSigns = "ab@cd.de" + std::string(300000, '@') + "ef@gh.de";
+  EXPECT_EQ(ScanInWindows(atSigns, kWindow).addresses, WholeScan(atSigns));
+}
+
+TEST(WindowedScan, FiltersAreTakenOnceBeforeTheFirstAddressAndApplied) {
+  const std::string text = std::string(100, 'x') + " anna@firma.de bert@werk.com carl@firma.com";
+  FilterSettings filters;
+  filters.mustContain = MakeFilterEntry("firma", true);
+  for (const std::size_t window : kWindowSizes) {
+    const RecordingHooks got = ScanInWindows(text, window, filters);
+    EXPECT_EQ(got.filterFetches, 1);
+    EXPECT_EQ(got.addressesBeforeFilters, 0u);
+    EXPECT_EQ(got.addresses, (std::vector<std::string>{"anna@firma.de", "carl@firma.com"})) << window;
+  }
+}
+
+TEST(WindowedScan, SinkThatHasEnoughStopsTheScan) {
+  // The second address, which straddles the boundary, is the last one the sink takes.
+  RecordingHooks hooks({}, 2);
+  WindowedScan scan(hooks);
+  EXPECT_TRUE(scan.Feed("ab@cd.de ef@g"));
+  EXPECT_FALSE(scan.Feed("h.de ij@kl.de "));
+  EXPECT_FALSE(scan.Feed("mn@op.de "));
+  EXPECT_FALSE(scan.Finish());
+  EXPECT_TRUE(scan.Stopped());
+  EXPECT_EQ(hooks.addresses, (std::vector<std::string>{"ab@cd.de", "ef@gh.de"}));
+}
+
+// Seeded random texts dense in run bytes, "@" and separators, cut into random windows.
+TEST(WindowedScan, RandomTextsInRandomWindowsMatchTheWholeScanAndTheReference) {
+  static constexpr std::string_view kPieces[] = {
+      "@", "@", ".", "-", "_", "a", "b", "Z", "0", "de", "com", "gov", " ", "\n", "+", "\xe4",
+      "ab@cd.de", "Xy@A.COM", "@x.de", "..", std::string_view("\0", 1),
+  };
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int pieces = std::uniform_int_distribution<int>(0, 60)(random);
+    for (int i = 0; i < pieces; ++i) {
+      text += kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(random)];
+    }
+    RecordingHooks hooks;
+    WindowedScan scan(hooks);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t window = std::uniform_int_distribution<std::size_t>(1, 12)(random);
+      scan.Feed(std::string_view(text).substr(at, window));
+      at += window;
+    }
+    scan.Finish();
+    EXPECT_EQ(hooks.addresses, WholeScan(text)) << EscapeBytes(text);
+    EXPECT_EQ(hooks.addresses, ReferenceScan(text, {}).addresses) << EscapeBytes(text);
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
