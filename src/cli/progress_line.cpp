@@ -39,7 +39,9 @@ std::string AmountText(std::uint64_t bytes) {
     scale *= 1000;
     ++unit;
   }
-  const std::uint64_t tenths = (bytes + scale / 20) / (scale / 10);
+  // Rounded without adding first, which could overflow near the top of the range.
+  const std::uint64_t tenth = scale / 10;
+  const std::uint64_t tenths = bytes / tenth + (bytes % tenth >= tenth / 2 ? 1 : 0);
   return GroupedNumber(tenths / 10) + "," + std::to_string(tenths % 10) + " " + std::string(kUnits[unit]);
 }
 
