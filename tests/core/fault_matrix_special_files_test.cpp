@@ -1,0 +1,70 @@
+// A named pipe, a socket and a device dropped directly and met inside a folder: each is passed
+// over like a system file, and nothing waits on them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fault_matrix_support.h"
+#include "temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+using testing::TempDir;
+
+// A pipe with a writer that never closes and an address waiting in it: a scan that opened
+// the pipe would either find the address or wait for an end that never comes.
+class LivePipe {
+ public:
+  explicit LivePipe(const std::string& path) : path_(testing::MakeFifoAt(path)) {
+    writer_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);  // does not wait for a reader
+    if (writer_ < 0) throw std::runtime_error("open " + path_);
+    testing::WriteAll(writer_, "pipe@beispiel.de\n");
+  }
+  ~LivePipe() { ::close(writer_); }
+  LivePipe(const LivePipe&) = delete;
+  LivePipe& operator=(const LivePipe&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int writer_ = -1;
+};
+
+TEST(FaultMatrixSpecialFiles, DroppedOrFoundInAFolderTheyArePassedOverWithoutWaiting) {
+  const TempDir temp;
+  const std::string folder = temp.MakeFolder("D");
+  const std::string inside = temp.WriteFile("D/echt.txt", "echt@beispiel.de\n");
+  const LivePipe pipeInFolder(temp / "D/pipe");
+  testing::MakeSocketAt(temp / "D/sock");
+  testing::MakeEndlessDeviceAt(temp / "D/geraet");
+
+  const LivePipe pipe(temp / "pipe");
+  const std::string socket = testing::MakeSocketAt(temp / "sock");
+  const std::string device = testing::MakeEndlessDeviceAt(temp / "geraet");
+  const std::string after = temp.WriteFile("danach.txt", "danach@beispiel.de\n");
+
+  testing::ChildSettings settings;
+  settings.timeout = std::chrono::seconds(30);
+  const testing::ChildIntake run = testing::TakeInBothWays({pipe.Path(), socket, device, folder, after}, settings);
+
+  ASSERT_FALSE(run.child.timedOut) << "the intake hung on a special file";
+  ASSERT_EQ(run.child.exitCode, 0) << run.child.report;
+  const testing::IntakeRecord& record = run.record;
+  EXPECT_EQ(record.outcome, IntakeOutcome::Completed);
+  // Read as empty like any system file: no address from the pipe, no question, no message.
+  EXPECT_EQ(record.addresses, (std::vector<std::string>{"echt@beispiel.de", "danach@beispiel.de"}));
+  EXPECT_TRUE(record.readFailures.empty()) << record.readFailures.front();
+  EXPECT_TRUE(record.stopMessages.empty()) << record.stopMessages.front();
+  EXPECT_TRUE(record.problems.empty()) << record.problems.front().path;
+  // The walk itself collects them (it never opens an entry); the reader passes them over.
+  EXPECT_EQ(record.reads.size(), 8u);
+  EXPECT_NE(std::find(record.reads.begin(), record.reads.end(), inside), record.reads.end());
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,417 @@
+#pragma once
+// Helpers for the fault-matrix tests: special files, a child process under a watchdog (so a
+// test fails instead of hanging, and can give up root where a permission must really be
+// refused), and an intake host whose record survives the trip out of that child.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/fanotify.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "extraction/intake.h"
+
+namespace quorvex::testing {
+
+// ---------------------------------------------------------------- special files
+
+inline std::string MakeFifoAt(const std::string& path) {
+  if (::mkfifo(path.c_str(), 0666) != 0) throw std::runtime_error("mkfifo " + path);
+  return path;
+}
+
+// A bound Unix socket stays behind as a socket file once its descriptor is closed.
+inline std::string MakeSocketAt(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::close(fd);
+  if (bound != 0) throw std::runtime_error("bind " + path);
+  return path;
+}
+
+// A character device that never runs dry, like /dev/zero: a reader that opened it would read
+// forever. Where device nodes cannot be made (no right to, or a nodev mount) a link to
+// /dev/zero stands in; it reaches the same device through the same checks.
+inline std::string MakeEndlessDeviceAt(const std::string& path) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0) return path;
+  std::filesystem::create_symlink("/dev/zero", path);
+  return path;
+}
+
+// ---------------------------------------------------------------- a file that grows as it is read
+
+// Makes the file grow by chunk bytes just before every read of it, by any process, until limit
+// bytes have been added: a file that a writer keeps ahead of its reader, without the races of
+// a real writer (the kernel holds each read until the file has grown). Needs fanotify's
+// permission events; Available() is false where the system refuses them.
+class GrowOnEveryRead {
+ public:
+  GrowOnEveryRead(const std::string& path, std::string chunk, std::size_t limit)
+      : chunk_(std::move(chunk)), limit_(limit) {
+    appender_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    notify_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+    if (appender_ < 0 || notify_ < 0 ||
+        ::fanotify_mark(notify_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path.c_str()) != 0) {
+      return;
+    }
+    available_ = true;
+    listener_ = std::thread([this] { Listen(); });
+  }
+  ~GrowOnEveryRead() {
+    stop_ = true;
+    if (listener_.joinable()) listener_.join();
+    if (notify_ >= 0) ::close(notify_);  // lets any read still held go on
+    if (appender_ >= 0) ::close(appender_);
+  }
+  GrowOnEveryRead(const GrowOnEveryRead&) = delete;
+  GrowOnEveryRead& operator=(const GrowOnEveryRead&) = delete;
+
+  bool Available() const { return available_; }
+  std::size_t Added() const { return added_; }
+
+ private:
+  void Listen() {
+    alignas(fanotify_event_metadata) char buffer[4096];
+    while (!stop_) {
+      pollfd wait{notify_, POLLIN, 0};
+      if (::poll(&wait, 1, 50) <= 0) continue;
+      const ssize_t got = ::read(notify_, buffer, sizeof buffer);
+      if (got <= 0) continue;
+      auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+      for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+        if ((event->mask & FAN_ACCESS_PERM) != 0 && added_ < limit_) {
+          if (::write(appender_, chunk_.data(), chunk_.size()) == static_cast<ssize_t>(chunk_.size())) {
+            added_ += chunk_.size();
+          }
+        }
+        if (event->fd >= 0) {
+          const fanotify_response allow{event->fd, FAN_ALLOW};
+          if (::write(notify_, &allow, sizeof allow) < 0) {
+            // The read goes on anyway once the group closes.
+          }
+          ::close(event->fd);
+        }
+      }
+    }
+  }
+
+  std::string chunk_;
+  std::size_t limit_;
+  int appender_ = -1;
+  int notify_ = -1;
+  bool available_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> added_{0};
+  std::thread listener_;
+};
+
+// ---------------------------------------------------------------- child under a watchdog
+
+enum class Privileges { Keep, Nobody };
+
+struct ChildSettings {
+  std::chrono::seconds timeout{60};
+  // Runs first in the child, still as root (a mount, say); false means "cannot here".
+  std::function<bool()> prepare;
+  Privileges privileges = Privileges::Keep;
+};
+
+struct ChildOutcome {
+  bool timedOut = false;
+  bool unsupported = false;  // prepare failed or root could not be given up
+  int exitCode = -1;         // -1 when it ended by a signal
+  int signal = 0;
+  std::string report;        // what the child wrote to its report descriptor
+  long peakKilobytes = 0;    // the child's peak resident memory
+};
+
+inline constexpr int kChildUnsupported = 197;
+inline constexpr int kChildThrew = 198;
+
+inline bool GiveUpRoot() {
+  if (::geteuid() != 0) return true;
+  const uid_t nobody = 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
+         ::setresuid(nobody, nobody, nobody) == 0;
+}
+
+inline void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t count = ::write(fd, text.data(), text.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+// Forks; the child runs body(reportFd) and exits with its result. The parent collects the
+// report and kills the child once the timeout has passed.
+inline ChildOutcome RunInChild(const std::function<int(int reportFd)>& body, const ChildSettings& settings = {}) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::close(ends[0]);
+    if (settings.prepare && !settings.prepare()) ::_exit(kChildUnsupported);
+    if (settings.privileges == Privileges::Nobody && !GiveUpRoot()) ::_exit(kChildUnsupported);
+    int code = kChildThrew;
+    try {
+      code = body(ends[1]);
+    } catch (const std::exception& error) {
+      WriteAll(ends[1], std::string("\nexception: ") + error.what());
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  ::close(ends[1]);
+
+  ChildOutcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + settings.timeout;
+  const auto left = [&deadline] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  };
+  bool open = true;
+  while (open && left() > 0) {
+    pollfd wait{ends[0], POLLIN, 0};
+    if (::poll(&wait, 1, static_cast<int>(std::min<long long>(left(), 1000))) <= 0) continue;
+    char buffer[65536];
+    const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+    if (got > 0) {
+      outcome.report.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      open = false;
+    }
+  }
+  ::close(ends[0]);
+
+  int status = 0;
+  rusage usage{};
+  pid_t done = 0;
+  while ((done = ::wait4(child, &status, WNOHANG, &usage)) == 0 && left() > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (done == 0) {
+    outcome.timedOut = true;
+    ::kill(child, SIGKILL);
+    ::wait4(child, &status, 0, &usage);
+  }
+  outcome.peakKilobytes = usage.ru_maxrss;
+  if (WIFEXITED(status)) {
+    outcome.exitCode = WEXITSTATUS(status);
+    outcome.unsupported = outcome.exitCode == kChildUnsupported;
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
+  return outcome;
+}
+
+// ---------------------------------------------------------------- intake record
+
+// What an intake did, in the order it happened where order matters.
+struct IntakeRecord {
+  IntakeOutcome outcome = IntakeOutcome::Completed;
+  std::vector<std::string> reads;          // every file the scanner asked to read
+  std::vector<std::string> readFailures;   // the read-failure question was asked for these
+  std::vector<int> readFailureErrors;      // the error number behind each
+  std::vector<std::string> stopMessages;   // refused dropped paths
+  std::vector<WalkProblem> problems;       // entries the walk skipped
+  std::vector<std::string> addresses;      // handed to the list, in order
+
+  // One record per line, "tag text"; a backslash and a line break inside the text are
+  // escaped, since file names may hold both.
+  std::string Serialize() const {
+    std::string out;
+    const auto line = [&out](char tag, std::string_view text) {
+      out += tag;
+      out += ' ';
+      for (const char c : text) {
+        if (c == '\\') {
+          out += "\\\\";
+        } else if (c == '\n') {
+          out += "\\n";
+        } else {
+          out += c;
+        }
+      }
+      out += '\n';
+    };
+    line('O', std::to_string(static_cast<int>(outcome)));
+    for (const auto& path : reads) line('R', path);
+    for (std::size_t i = 0; i < readFailures.size(); ++i) {
+      line('E', std::to_string(readFailureErrors[i]));
+      line('Q', readFailures[i]);
+    }
+    for (const auto& text : stopMessages) line('M', text);
+    for (const auto& problem : problems) {
+      line('K', std::to_string(static_cast<int>(problem.kind)));
+      line('N', std::to_string(problem.errorNumber));
+      line('P', problem.path);
+    }
+    for (const auto& address : addresses) line('A', address);
+    return out;
+  }
+
+  static IntakeRecord Parse(std::string_view text) {
+    IntakeRecord record;
+    WalkProblem problem{};
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      if (end == std::string_view::npos || end < 2) throw std::runtime_error("broken record line");
+      const char tag = text[0];
+      std::string value;
+      for (std::size_t i = 2; i < end; ++i) {
+        if (text[i] == '\\' && i + 1 < end) {
+          value += text[++i] == 'n' ? '\n' : '\\';
+        } else {
+          value += text[i];
+        }
+      }
+      text.remove_prefix(end + 1);
+      switch (tag) {
+        case 'O': record.outcome = static_cast<IntakeOutcome>(std::stoi(value)); break;
+        case 'R': record.reads.push_back(value); break;
+        case 'E': record.readFailureErrors.push_back(std::stoi(value)); break;
+        case 'Q': record.readFailures.push_back(value); break;
+        case 'M': record.stopMessages.push_back(value); break;
+        case 'K': problem.kind = static_cast<WalkProblemKind>(std::stoi(value)); break;
+        case 'N': problem.errorNumber = std::stoi(value); break;
+        case 'P': problem.path = value; record.problems.push_back(problem); break;
+        case 'A': record.addresses.push_back(value); break;
+        default: throw std::runtime_error("unknown record tag");
+      }
+    }
+    return record;
+  }
+};
+
+// An intake host that records everything and answers every read failure with "skip". It
+// reads the real files itself when the intake leaves the reading to its host.
+class FaultMatrixHost : public IntakeHost {
+ public:
+  explicit FaultMatrixHost(IntakeRecord& record) : record_(record) {}
+
+  // Called with a walked folder's files before the first of them is scanned.
+  std::function<void(const std::vector<std::string>&)> onFolderCollected;
+  // Called whenever the intake asks whether to stop (after each listed folder, among others).
+  std::function<void()> onStopAsked;
+
+  std::string ReadFile(const std::string& path, int& errorNumber) override {
+    record_.reads.push_back(path);
+    return ScanHost::ReadFile(path, errorNumber);
+  }
+  ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override {
+    return AskReadFailureWithReason(path, message, 0);
+  }
+  ReadFailureAnswer AskReadFailureWithReason(const std::string& path, const std::string&, int errorNumber) override {
+    record_.readFailures.push_back(path);
+    record_.readFailureErrors.push_back(errorNumber);
+    return ReadFailureAnswer::Skip;
+  }
+  FilterSettings FetchFilters() override { return {}; }
+  void ShowStatus(const std::string&) override {}
+  bool Take(std::string_view address) override {
+    record_.addresses.emplace_back(address);
+    return true;
+  }
+  void ShowStopMessage(const std::string& text) override { record_.stopMessages.push_back(text); }
+  void ReportWalkProblem(const WalkProblem& problem) override { record_.problems.push_back(problem); }
+  bool StopRequested() override {
+    if (onStopAsked) onStopAsked();
+    return false;
+  }
+  void FolderCollected(const std::vector<std::string>& files) override {
+    if (onFolderCollected) onFolderCollected(files);
+  }
+
+ private:
+  IntakeRecord& record_;
+};
+
+// The intake as the tests of its order see it: one file after the other on the calling
+// thread, every read through the host, so the record shows each read in turn.
+inline IntakeSettings OneByOne() { return IntakeSettings{}; }
+
+// The intake as the command and the window run it: two jobs reading and scanning ahead, the
+// real files read by the intake itself, big ones in windows. The host sees no reads.
+inline IntakeSettings AsTheCommandRunsIt() {
+  IntakeSettings settings;
+  settings.jobs = 2;
+  settings.reading = FileReading{FileReading::Source::Files, {}, DefaultWindowedThreshold(), 1024 * 1024};
+  return settings;
+}
+
+struct ChildIntake {
+  ChildOutcome child;
+  IntakeRecord record;
+};
+
+// Takes the paths in as one drop, in a child under the watchdog.
+inline ChildIntake TakeInInChild(const std::vector<std::string>& paths, const ChildSettings& settings = {},
+                                 const std::function<void(FaultMatrixHost&)>& setUp = {},
+                                 const IntakeSettings& intakeSettings = OneByOne()) {
+  ChildIntake result;
+  result.child = RunInChild(
+      [&](int reportFd) {
+        IntakeRecord record;
+        FaultMatrixHost host(record);
+        if (setUp) setUp(host);
+        Intake intake(intakeSettings);
+        record.outcome = intake.TakeIn(paths, host);
+        WriteAll(reportFd, record.Serialize());
+        return 0;
+      },
+      settings);
+  if (!result.child.timedOut && result.child.exitCode == 0) result.record = IntakeRecord::Parse(result.child.report);
+  return result;
+}
+
+// The same drop taken in one by one and as the command runs it: the parallel intake must show
+// its host exactly what the one-by-one intake shows (all but the reads, which it does itself).
+// Gives the one-by-one record; the tree must not change between the two.
+inline ChildIntake TakeInBothWays(const std::vector<std::string>& paths, const ChildSettings& settings = {}) {
+  ChildIntake oneByOne = TakeInInChild(paths, settings);
+  const ChildIntake parallel = TakeInInChild(paths, settings, {}, AsTheCommandRunsIt());
+  EXPECT_FALSE(parallel.child.timedOut) << "the parallel intake hung";
+  EXPECT_EQ(parallel.child.exitCode, oneByOne.child.exitCode) << parallel.child.report;
+  const IntakeRecord& a = oneByOne.record;
+  const IntakeRecord& b = parallel.record;
+  EXPECT_EQ(b.outcome, a.outcome) << "parallel intake";
+  EXPECT_EQ(b.addresses, a.addresses) << "parallel intake";
+  EXPECT_EQ(b.readFailures, a.readFailures) << "parallel intake";
+  EXPECT_EQ(b.readFailureErrors, a.readFailureErrors) << "parallel intake";
+  EXPECT_EQ(b.stopMessages, a.stopMessages) << "parallel intake";
+  EXPECT_EQ(b.problems.size(), a.problems.size()) << "parallel intake";
+  for (std::size_t i = 0; i < std::min(a.problems.size(), b.problems.size()); ++i) {
+    EXPECT_EQ(b.problems[i].path, a.problems[i].path) << "parallel intake";
+    EXPECT_EQ(b.problems[i].kind, a.problems[i].kind) << "parallel intake";
+    EXPECT_EQ(b.problems[i].errorNumber, a.problems[i].errorNumber) << "parallel intake";
+  }
+  return oneByOne;
+}
+
+}  // namespace quorvex::testing
