@@ -37,6 +37,8 @@ class IntakeSteps {
   virtual bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) = 0;
   // After each file of a walked folder; true ends the intake.
   virtual bool StopRequestedAfterFolderFile() = 0;
+  // The path loop has come to its end.
+  virtual void Finished() {}
 };
 
 // The drop's paths in order. Returns the files of the last walked folder.
@@ -46,6 +48,10 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
       [&steps](const WalkProblem& problem) { steps.ReportWalkProblem(problem); },
       [&steps] { return steps.WalkStopRequested(); },
   };
+  struct FinishedAtEnd {
+    IntakeSteps& steps;
+    ~FinishedAtEnd() { steps.Finished(); }
+  } finishedAtEnd{steps};
   for (const std::string& path : paths) {
     if (steps.StopRequested()) return lastFolder;
     steps.ShowStatus(std::string(text::kStatusSearching));
@@ -142,14 +148,16 @@ class ProducerSteps final : public IntakeSteps {
     entry.text = problem.path;
     entry.problemKind = problem.kind;
     entry.errorNumber = problem.errorNumber;
-    pipeline_.Push(std::move(entry));
+    pending_.push_back(std::move(entry));
+    Flush();
   }
   void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files) override {
     progress_.filesFound += files->size();
     PipelineEntry entry;
     entry.kind = PipelineEntry::Kind::FolderCollected;
     entry.files = files;
-    pipeline_.Push(std::move(entry));
+    pending_.push_back(std::move(entry));
+    Flush();
   }
   bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) override {
     if (files->size() == 1) ++progress_.filesFound;
@@ -157,18 +165,28 @@ class ProducerSteps final : public IntakeSteps {
     entry.kind = PipelineEntry::Kind::File;
     entry.files = files;
     entry.index = index;
-    return pipeline_.Push(std::move(entry));
+    pending_.push_back(std::move(entry));
+    return pending_.size() < kBatch || Flush();
   }
   // The calling thread asks the host after every file anyway.
   bool StopRequestedAfterFolderFile() override { return false; }
+  void Finished() override { Flush(); }
 
  private:
+  // Files go to the pipeline in batches, each one lock and at most one wake-up.
+  static constexpr std::size_t kBatch = 256;
+
+  bool Flush() { return pending_.empty() || pipeline_.PushAll(pending_); }
+
   bool Push(PipelineEntry::Kind kind, std::string text = {}) {
     PipelineEntry entry;
     entry.kind = kind;
     entry.text = std::move(text);
-    return pipeline_.Push(std::move(entry));
+    pending_.push_back(std::move(entry));
+    return Flush();
   }
+
+  std::vector<PipelineEntry> pending_;
 
   ScanPipeline& pipeline_;
   ProgressCounters& progress_;

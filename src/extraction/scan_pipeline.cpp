@@ -9,6 +9,8 @@ namespace {
 
 // A worker's buffer that grew for a big file is given back rather than kept.
 constexpr std::size_t kBufferKept = 8 * 1024 * 1024;
+// Files ready at the front before a waiting consumer is woken.
+constexpr std::size_t kWakeBatch = 32;
 
 }  // namespace
 
@@ -27,13 +29,24 @@ ScanPipeline::ScanPipeline(const PipelineLimits& limits, const FileReading& read
 ScanPipeline::~ScanPipeline() { End(); }
 
 bool ScanPipeline::Push(PipelineEntry entry) {
+  std::vector<PipelineEntry> one;
+  one.push_back(std::move(entry));
+  return PushAll(one);
+}
+
+bool ScanPipeline::PushAll(std::vector<PipelineEntry>& entries) {
   std::unique_lock lock(mutex_);
   if (ending_) return false;
-  slots_.push_back(Slot{std::move(entry)});
-  const bool wakeWorkers = workersWaiting_ > 0 && slots_.back().entry.kind == PipelineEntry::Kind::File;
+  bool files = false;
+  for (PipelineEntry& entry : entries) {
+    files = files || entry.kind == PipelineEntry::Kind::File;
+    slots_.push_back(Slot{std::move(entry)});
+  }
+  entries.clear();
+  const bool wakeWorkers = workersWaiting_ > 0 && files && HasRoom();
   const bool wakeConsumer = consumerWaiting_ && FrontReady();
   lock.unlock();
-  if (wakeWorkers) workChanged_.notify_one();
+  if (wakeWorkers) workChanged_.notify_all();
   if (wakeConsumer) readyChanged_.notify_one();
   return true;
 }
@@ -66,6 +79,7 @@ ScanPipeline::Next ScanPipeline::TakeNext(PipelineEntry& entry, std::chrono::mil
   entry = std::move(front.entry);
   if (front.state != Slot::State::Waiting) {
     --filesInFlight_;
+    --readyFiles_;
     bytesInFlight_ -= front.heldBytes;
   }
   slots_.pop_front();
@@ -73,7 +87,7 @@ ScanPipeline::Next ScanPipeline::TakeNext(PipelineEntry& entry, std::chrono::mil
   // A worker never looks back, but the consumer never passes an unclaimed file either: a file
   // reaches the front unclaimed only when it is not a file.
   claimSequence_ = std::max(claimSequence_, frontSequence_);
-  const bool wakeWorkers = workersWaiting_ > 0 && HasRoom();
+  const bool wakeWorkers = workersWaiting_ > 0 && HasRoomToWake();
   lock.unlock();
   if (wakeWorkers) workChanged_.notify_all();
   return Next::Entry;
@@ -106,6 +120,16 @@ bool ScanPipeline::HasRoom() const {
   return filesInFlight_ < limits_.maxFilesInFlight && bytesInFlight_ < limits_.maxBytesInFlight;
 }
 
+bool ScanPipeline::HasRoomToWake() const {
+  return filesInFlight_ <= limits_.maxFilesInFlight / 2 && bytesInFlight_ <= limits_.maxBytesInFlight / 2;
+}
+
+bool ScanPipeline::WorthWakingConsumer() const {
+  if (!FrontReady()) return false;
+  const bool moreToClaim = claimSequence_ < frontSequence_ + slots_.size();
+  return readyFiles_ >= kWakeBatch || working_ == 0 || !moreToClaim || !HasRoom();
+}
+
 ScanPipeline::Slot* ScanPipeline::Claim() {
   if (!HasRoom()) return nullptr;
   const std::uint64_t end = frontSequence_ + slots_.size();
@@ -115,6 +139,7 @@ ScanPipeline::Slot* ScanPipeline::Claim() {
     if (slot.entry.kind != PipelineEntry::Kind::File) continue;
     slot.state = Slot::State::Claimed;
     ++filesInFlight_;
+    ++working_;
     peakFilesInFlight_ = std::max(peakFilesInFlight_, filesInFlight_);
     return &slot;
   }
@@ -123,6 +148,7 @@ ScanPipeline::Slot* ScanPipeline::Claim() {
 
 void ScanPipeline::WorkerLoop() {
   ScanBuffer buffer;
+  HiddenSnapshot hidden;
   std::unique_lock lock(mutex_);
   while (!ending_) {
     Slot* const slot = Claim();
@@ -134,7 +160,7 @@ void ScanPipeline::WorkerLoop() {
     }
     lock.unlock();
     try {
-      Work(slot->entry, buffer);
+      Work(slot->entry, buffer, hidden);
     } catch (...) {
       // No memory for what this file holds: it is read again at its turn, and the memory the
       // others need is not taken from them.
@@ -146,17 +172,19 @@ void ScanPipeline::WorkerLoop() {
     slot->state = Slot::State::Done;
     slot->heldBytes = slot->entry.findings.addresses.capacity();
     bytesInFlight_ += slot->heldBytes;
-    if (consumerWaiting_ && &slots_.front() == slot) readyChanged_.notify_one();
+    --working_;
+    ++readyFiles_;
+    if (consumerWaiting_ && WorthWakingConsumer()) readyChanged_.notify_one();
   }
 }
 
-void ScanPipeline::Work(PipelineEntry& entry, ScanBuffer& buffer) const {
+void ScanPipeline::Work(PipelineEntry& entry, ScanBuffer& buffer, HiddenSnapshot& hidden) const {
   FileFindings& findings = entry.findings;
   const std::string& path = entry.Path();
   std::string_view text;
   std::string whole;
   if (reading_.source == FileReading::Source::Files) {
-    ReadableFile file = ReadableFile::Open(path, findings.errorNumber);
+    ReadableFile file = ReadableFile::Open(path, findings.errorNumber, &hidden);
     if (findings.errorNumber != 0) return;
     progress_.bytesFound.fetch_add(file.SizeHint(), std::memory_order_relaxed);
     if (file.SizeHint() >= reading_.windowedFrom) {

@@ -23,6 +23,7 @@
 #include "extraction/file_findings.h"
 #include "extraction/file_turn.h"
 #include "extraction/folder_walk.h"
+#include "util/hidden_snapshot.h"
 
 namespace quorvex {
 
@@ -58,6 +59,8 @@ class ScanPipeline {
 
   // Producer side. False once the pipeline is ending: the producer should stop.
   bool Push(PipelineEntry entry);
+  // Several at once, in order, for one wake-up; entries is emptied.
+  bool PushAll(std::vector<PipelineEntry>& entries);
   // Nothing more will be pushed.
   void Close();
   bool Ending() const;
@@ -86,8 +89,14 @@ class ScanPipeline {
   Slot* Claim();
   bool FrontReady() const;
   bool HasRoom() const;
+  // Room enough again to wake the workers: each wake-up costs about as much as reading a
+  // small file, so sleeping workers are woken only once half the window is free.
+  bool HasRoomToWake() const;
+  // Whether the consumer, waiting for the front, should be woken now: not for every file
+  // but once a batch is ready, or when nothing else is being worked on.
+  bool WorthWakingConsumer() const;
   // Reads and scans one file ahead of its turn.
-  void Work(PipelineEntry& entry, ScanBuffer& buffer) const;
+  void Work(PipelineEntry& entry, ScanBuffer& buffer, HiddenSnapshot& hidden) const;
 
   const PipelineLimits limits_;
   const FileReading& reading_;
@@ -102,6 +111,8 @@ class ScanPipeline {
   std::size_t filesInFlight_ = 0;
   std::size_t bytesInFlight_ = 0;
   std::size_t peakFilesInFlight_ = 0;
+  std::size_t working_ = 0;     // claimed, not yet done
+  std::size_t readyFiles_ = 0;  // done, not yet taken
   unsigned workersWaiting_ = 0;
   bool consumerWaiting_ = false;
   bool closed_ = false;

@@ -89,6 +89,10 @@ FileWriteError::FileWriteError(std::string path, int errorNumber, const std::str
     : std::runtime_error(what), path_(std::move(path)), errorNumber_(errorNumber) {}
 
 bool LookForOrdinaryFile(const std::string& path, int& errorNumber) noexcept {
+  return LookForRegularFile(path, errorNumber) && !IsListedAsHidden(FolderPart(path), FileNamePart(path));
+}
+
+bool LookForRegularFile(const std::string& path, int& errorNumber) noexcept {
   if (!UsableAsPath(path)) return false;
   struct stat info {};
   // stat follows links; devices, pipes and sockets are system files and never ordinary.
@@ -97,8 +101,7 @@ bool LookForOrdinaryFile(const std::string& path, int& errorNumber) noexcept {
     if (errno != ENOENT && errno != ENOTDIR) errorNumber = ErrnoOr(EIO);
     return false;
   }
-  if (!S_ISREG(info.st_mode)) return false;
-  return !IsListedAsHidden(FolderPart(path), FileNamePart(path));
+  return S_ISREG(info.st_mode);
 }
 
 bool FileExists(const std::string& path) noexcept {

@@ -21,6 +21,8 @@ bool FileExists(const std::string& path) noexcept;
 // the way that may not be entered, a loop of links, a name too long), and is left alone when
 // there is simply no ordinary file.
 bool LookForOrdinaryFile(const std::string& path, int& errorNumber) noexcept;
+// The same without the look at the folder's hidden list.
+bool LookForRegularFile(const std::string& path, int& errorNumber) noexcept;
 
 // The file's bytes, one character per byte, nothing converted. A path that is no ordinary
 // file gives an empty text and leaves errorNumber alone; a path that cannot be examined, and

@@ -11,6 +11,9 @@
 #include <new>
 
 #include "util/file_io.h"
+#include "util/hidden_list.h"
+#include "util/hidden_snapshot.h"
+#include "util/paths.h"
 
 namespace quorvex {
 
@@ -23,9 +26,22 @@ constexpr std::size_t kLargestRead = std::size_t{1} << 30;
 
 }  // namespace
 
-ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber) noexcept {
+ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber, HiddenSnapshot* hidden) noexcept {
   ReadableFile file;
-  if (!LookForOrdinaryFile(path, errorNumber)) return file;
+  if (hidden == nullptr) {
+    if (!LookForOrdinaryFile(path, errorNumber)) return file;
+  } else {
+    try {
+      int lookFailure = 0;
+      if (!LookForRegularFile(path, lookFailure)) {
+        if (lookFailure != 0) errorNumber = lookFailure;
+        return file;
+      }
+      if (hidden->IsHidden(FolderPart(path), FileNamePart(path))) return file;
+    } catch (...) {  // no memory to remember the folder: look afresh
+      if (!LookForOrdinaryFile(path, errorNumber)) return file;
+    }
+  }
   // O_NONBLOCK: should the name have become a pipe since the test, the open must not wait
   // for a writer; a file under a lease answers at once instead of hanging the scan.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

@@ -12,13 +12,17 @@
 
 namespace quorvex {
 
+class HiddenSnapshot;
+
 class ReadableFile {
  public:
   // Opens the file the way ReadWholeFile reads it: a path that is no ordinary file gives a
   // file that reads as empty, without an error. On failure (including a path that cannot be
   // examined) errorNumber holds the errno value and the file is not open; errorNumber is
   // written only then.
-  static ReadableFile Open(const std::string& path, int& errorNumber) noexcept;
+  // hidden: where a reader of many files keeps what it learnt about the folders' hidden
+  // lists; null to look afresh.
+  static ReadableFile Open(const std::string& path, int& errorNumber, HiddenSnapshot* hidden = nullptr) noexcept;
 
   bool IsOpen() const noexcept { return fd_.Valid(); }
   // The size fstat gave at opening; only a hint, the file may grow or shrink while it is read.
