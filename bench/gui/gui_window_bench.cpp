@@ -7,6 +7,9 @@
 //   QT_QPA_PLATFORM=offscreen build-gui/bench/gui/gui_window_bench
 //       [--tree DIR] [--scan build-gui/quorvex-scan] [--runs 3] [--rows 1000000]
 //
+// Run the tree and the million rows in separate calls (--rows 0, or no --tree) when the
+// memory figure matters: memory the first part used is not given back to the system.
+//
 // Targets: UI gaps under 50 ms during an intake; intake at most 1.5 x quorvex-scan; each
 // million-row step under one second; memory under 400 MB.
 #include <QApplication>
@@ -170,6 +173,7 @@ void BenchTree(const QString& tree, const QString& scan, int runs) {
   std::printf("Ablage eines großen Verzeichnisbaums: %s\n", qPrintable(tree));
   TimeCommand(scan, {tree});  // warms the page cache
   std::vector<double> scanTimes, intakeTimes, gaps;
+  int gapsOver50 = 0;
   int rows = 0;
   for (int run = 0; run < runs; ++run) {
     scanTimes.push_back(TimeCommand(scan, {tree}));
@@ -179,6 +183,7 @@ void BenchTree(const QString& tree, const QString& scan, int runs) {
     intakeTimes.push_back(window.Drop(tree));
     probe.Stop();
     gaps.push_back(probe.MaxGapMs());
+    gapsOver50 += probe.GapsOver50();
     rows = window.Rows();
   }
   const double scanMedian = Median(scanTimes), intakeMedian = Median(intakeTimes);
@@ -187,6 +192,7 @@ void BenchTree(const QString& tree, const QString& scan, int runs) {
   Line("Verhältnis Fenster / quorvex-scan", intakeMedian / scanMedian, "x", "(Ziel <= 1.5)");
   Line("längste Lücke im UI-Thread (schlechtester Lauf)", *std::max_element(gaps.begin(), gaps.end()), "ms",
        "(Ziel < 50)");
+  std::printf("  %-44s %10d\n", "Lücken über 50 ms (alle Läufe)", gapsOver50);
   std::printf("  %-44s %10d\n", "Zeilen in der Liste", rows);
 }
 
@@ -224,6 +230,7 @@ void BenchMillion(int rows) {
   Line("Füllen durch Ablage (unsortiert)", window.Drop(input), "s", "(Ziel < 1)");
   probe.Stop();
   Line("  längste Lücke im UI-Thread dabei", probe.MaxGapMs(), "ms", "(Ziel < 50)");
+  std::printf("  %-44s %10d\n", "  Lücken über 50 ms", probe.GapsOver50());
   std::printf("  %-44s %10d\n", "  Zeilen", window.Rows());
   Window::Settle(300);
   const long rssFull = StatusKb("VmRSS:");
