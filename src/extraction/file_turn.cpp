@@ -83,7 +83,7 @@ ScanFileOutcome FileTurn::ReadAndScan(const std::string& path, bool sizeKnown, i
     case FileReading::Source::Files:
       break;
   }
-  ReadableFile file = ReadableFile::Open(path, errorNumber, &hidden_);
+  ReadableFile file = ReadableFile::Open(path, errorNumber, &folders_);
   if (errorNumber != 0) return ScanFileOutcome::Skipped;
   if (!sizeKnown) progress_.bytesFound += file.SizeHint();
   if (file.SizeHint() >= reading_.windowedFrom) return ScanInWindows(path, file);

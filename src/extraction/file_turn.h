@@ -14,7 +14,7 @@
 #include "extraction/file_findings.h"
 #include "extraction/scan_progress.h"
 #include "extraction/scanner.h"
-#include "util/hidden_snapshot.h"
+#include "util/folder_cache.h"
 #include "util/readable_file.h"
 
 namespace quorvex {
@@ -91,7 +91,7 @@ class FileTurn {
   ProgressCounters& progress_;
   ProgressReporter& reporter_;
   ScanBuffer buffer_;  // kept from file to file, so small files cost no allocation
-  HiddenSnapshot hidden_;
+  FolderCache folders_;
 };
 
 }  // namespace quorvex

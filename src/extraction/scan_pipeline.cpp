@@ -148,7 +148,7 @@ ScanPipeline::Slot* ScanPipeline::Claim() {
 
 void ScanPipeline::WorkerLoop() {
   ScanBuffer buffer;
-  HiddenSnapshot hidden;
+  FolderCache folders;
   std::unique_lock lock(mutex_);
   while (!ending_) {
     Slot* const slot = Claim();
@@ -160,7 +160,7 @@ void ScanPipeline::WorkerLoop() {
     }
     lock.unlock();
     try {
-      Work(slot->entry, buffer, hidden);
+      Work(slot->entry, buffer, folders);
     } catch (...) {
       // No memory for what this file holds: it is read again at its turn, and the memory the
       // others need is not taken from them.
@@ -178,13 +178,13 @@ void ScanPipeline::WorkerLoop() {
   }
 }
 
-void ScanPipeline::Work(PipelineEntry& entry, ScanBuffer& buffer, HiddenSnapshot& hidden) const {
+void ScanPipeline::Work(PipelineEntry& entry, ScanBuffer& buffer, FolderCache& folders) const {
   FileFindings& findings = entry.findings;
   const std::string& path = entry.Path();
   std::string_view text;
   std::string whole;
   if (reading_.source == FileReading::Source::Files) {
-    ReadableFile file = ReadableFile::Open(path, findings.errorNumber, &hidden);
+    ReadableFile file = ReadableFile::Open(path, findings.errorNumber, &folders);
     if (findings.errorNumber != 0) return;
     progress_.bytesFound.fetch_add(file.SizeHint(), std::memory_order_relaxed);
     if (file.SizeHint() >= reading_.windowedFrom) {

@@ -23,7 +23,7 @@
 #include "extraction/file_findings.h"
 #include "extraction/file_turn.h"
 #include "extraction/folder_walk.h"
-#include "util/hidden_snapshot.h"
+#include "util/folder_cache.h"
 
 namespace quorvex {
 
@@ -96,7 +96,7 @@ class ScanPipeline {
   // but once a batch is ready, or when nothing else is being worked on.
   bool WorthWakingConsumer() const;
   // Reads and scans one file ahead of its turn.
-  void Work(PipelineEntry& entry, ScanBuffer& buffer, HiddenSnapshot& hidden) const;
+  void Work(PipelineEntry& entry, ScanBuffer& buffer, FolderCache& folders) const;
 
   const PipelineLimits limits_;
   const FileReading& reading_;

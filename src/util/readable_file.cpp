@@ -12,7 +12,7 @@
 
 #include "util/file_io.h"
 #include "util/hidden_list.h"
-#include "util/hidden_snapshot.h"
+#include "util/folder_cache.h"
 #include "util/paths.h"
 
 namespace quorvex {
@@ -26,25 +26,45 @@ constexpr std::size_t kLargestRead = std::size_t{1} << 30;
 
 }  // namespace
 
-ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber, HiddenSnapshot* hidden) noexcept {
-  ReadableFile file;
-  if (hidden == nullptr) {
-    if (!LookForOrdinaryFile(path, errorNumber)) return file;
-  } else {
-    try {
-      int lookFailure = 0;
-      if (!LookForRegularFile(path, lookFailure)) {
-        if (lookFailure != 0) errorNumber = lookFailure;
-        return file;
-      }
-      if (hidden->IsHidden(FolderPart(path), FileNamePart(path))) return file;
-    } catch (...) {  // no memory to remember the folder: look afresh
-      if (!LookForOrdinaryFile(path, errorNumber)) return file;
-    }
+namespace {
+
+// O_NONBLOCK: should the name have become a pipe since the look, the open must not wait for a
+// writer; a file under a lease answers at once instead of hanging the scan.
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// LookForOrdinaryFile through a folder handle: the name alone is looked up in it.
+bool LookThroughFolder(const std::string& path, FolderCache& folders, int& folder, int& errorNumber) {
+  const std::string_view name = FileNamePart(path);
+  folder = folders.Enter(FolderPart(path));
+  if (folder < 0) return LookForOrdinaryFile(path, errorNumber);
+  const std::string nameText(name);
+  struct stat info {};
+  // Links followed; devices, pipes and sockets are system files and never ordinary, and are
+  // not even opened: opening some devices does something.
+  if (::fstatat(folder, nameText.c_str(), &info, 0) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) errorNumber = ErrnoOr(EIO);
+    return false;
   }
-  // O_NONBLOCK: should the name have become a pipe since the test, the open must not wait
-  // for a writer; a file under a lease answers at once instead of hanging the scan.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  return S_ISREG(info.st_mode) && !folders.IsHidden(name);
+}
+
+}  // namespace
+
+ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber, FolderCache* folders) noexcept {
+  ReadableFile file;
+  int folder = -1;
+  try {
+    if (folders == nullptr || path.empty() || path.find('\0') != std::string::npos) {
+      if (!LookForOrdinaryFile(path, errorNumber)) return file;
+    } else if (!LookThroughFolder(path, *folders, folder, errorNumber)) {
+      return file;
+    }
+  } catch (...) {  // no memory for a name: look the plain way
+    folder = -1;
+    if (!LookForOrdinaryFile(path, errorNumber)) return file;
+  }
+  UniqueFd fd(folder >= 0 ? ::openat(folder, std::string(FileNamePart(path)).c_str(), kOpenFlags)
+                          : ::open(path.c_str(), kOpenFlags));
   if (!fd.Valid()) {
     errorNumber = ErrnoOr(EIO);
     return file;
@@ -54,7 +74,7 @@ ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber, Hidde
     errorNumber = ErrnoOr(EIO);
     return file;
   }
-  // Swapped for something other than a regular file since the test: no longer ordinary.
+  // Swapped for something other than a regular file since the look: no longer ordinary.
   if (!S_ISREG(info.st_mode)) return file;
   file.fd_ = std::move(fd);
   file.sizeHint_ = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));

@@ -12,7 +12,7 @@
 
 namespace quorvex {
 
-class HiddenSnapshot;
+class FolderCache;
 
 class ReadableFile {
  public:
@@ -20,9 +20,9 @@ class ReadableFile {
   // file that reads as empty, without an error. On failure (including a path that cannot be
   // examined) errorNumber holds the errno value and the file is not open; errorNumber is
   // written only then.
-  // hidden: where a reader of many files keeps what it learnt about the folders' hidden
-  // lists; null to look afresh.
-  static ReadableFile Open(const std::string& path, int& errorNumber, HiddenSnapshot* hidden = nullptr) noexcept;
+  // folders: where a reader of many files keeps what it learnt about the folder of the last
+  // ones; null to look the plain way.
+  static ReadableFile Open(const std::string& path, int& errorNumber, FolderCache* folders = nullptr) noexcept;
 
   bool IsOpen() const noexcept { return fd_.Valid(); }
   // The size fstat gave at opening; only a hint, the file may grow or shrink while it is read.
