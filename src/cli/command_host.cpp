@@ -1,5 +1,8 @@
 #include "cli/command_host.h"
 
+#include <array>
+#include <span>
+
 #include "cli/cli_texts.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
@@ -25,8 +28,30 @@ ReadFailureAnswer CommandHost::AskReadFailureWithReason(const std::string&, cons
 }
 
 bool CommandHost::Take(std::string_view address) {
-  if (!found_.Insert(address) || stream_ == nullptr) return true;
-  return stream_->WriteLine(address);
+  batchText_.append(address);
+  batchEnds_.push_back(batchText_.size());
+  if (batchEnds_.size() < AddressSet::kMostInBatch) return true;
+  return Flush();
+}
+
+bool CommandHost::Flush() {
+  std::array<std::string_view, AddressSet::kMostInBatch> batch;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < batchEnds_.size(); ++i) {
+    batch[i] = std::string_view(batchText_).substr(begin, batchEnds_[i] - begin);
+    begin = batchEnds_[i];
+  }
+  const std::span<const std::string_view> addresses(batch.data(), batchEnds_.size());
+  const std::uint64_t isNew = found_.InsertBatch(addresses);
+  bool goOn = true;
+  if (stream_ != nullptr) {
+    for (std::size_t i = 0; i < addresses.size() && goOn; ++i) {
+      if ((isNew >> i) & 1u) goOn = stream_->WriteLine(addresses[i]);
+    }
+  }
+  batchText_.clear();
+  batchEnds_.clear();
+  return goOn;
 }
 
 void CommandHost::ShowStopMessage(const std::string& text) {

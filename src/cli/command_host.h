@@ -33,8 +33,17 @@ class CommandHost final : public IntakeHost {
   bool StopRequested() override { return stream_ != nullptr && stream_->Failed(); }
   void ShowProgress(const ScanProgress& progress) override;
 
+  // Takes in the addresses still waiting in the batch; false once the output has failed.
+  // Called once the intake is over.
+  bool Flush();
+
  private:
   void ClearProgress();
+
+  // Addresses wait in small batches, which the set looks up faster than one by one; a
+  // failed output is therefore noticed a few addresses late, which changes nothing.
+  std::string batchText_;
+  std::vector<std::size_t> batchEnds_;
 
   AddressSet& found_;
   const FilterSettings filters_;

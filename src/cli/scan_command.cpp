@@ -84,6 +84,7 @@ ExitStatus RunScan(const ScanOptions& options) {
                    progress ? &*progress : nullptr);
   Intake intake(SettingsOf(options));
   intake.TakeIn(paths, host);  // never Cancelled: the host answers every read failure with "skip"
+  host.Flush();
   progress.reset();
 
   if (options.outputFile) {

@@ -56,12 +56,15 @@ unsigned DefaultJobs();
 // what is free, and one larger than the memory can be scanned at all.
 std::uint64_t DefaultWindowedThreshold();
 
+// Windows small enough to stay in the processor's cache between reading and scanning them.
+inline constexpr std::size_t kDefaultWindowSize = 256 * 1024;
+
 struct IntakeSettings {
   // Files read and scanned at once. With 1 every file is read and scanned at its turn on the
   // calling thread, with no other thread involved.
   unsigned jobs = 1;
   // Host reading allows one job only: the host's ReadFile is called on the calling thread.
-  FileReading reading{FileReading::Source::Host, {}, DefaultWindowedThreshold(), 1024 * 1024};
+  FileReading reading{FileReading::Source::Host, {}, DefaultWindowedThreshold(), kDefaultWindowSize};
   // Files and bytes in flight between the workers and the calling thread.
   std::size_t maxFilesInFlight = 1024;
   std::size_t maxBytesInFlight = 64 * 1024 * 1024;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,28 @@ TEST(AddressSet, GrowingKeepsEveryAddressFindable) {
   ASSERT_EQ(set.Size(), addresses.size() + 1);
   for (std::size_t i = 0; i < addresses.size(); ++i) ASSERT_EQ(set.InOrderOfDiscovery()[i], addresses[i]);
   EXPECT_EQ(set.InOrderOfDiscovery().back(), huge);
+}
+
+// A batch is looked up in stages; the result must be that of inserting one by one, also when
+// the batch repeats itself, meets addresses of earlier batches and makes the table grow.
+TEST(AddressSet, BatchesGiveWhatOneByOneGives) {
+  AddressSet batched;
+  AddressSet single;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back("k" + std::to_string((i * 7919) % 1500) + "@b.de");
+  texts.push_back("");  // no address is empty, but the set must not mistake it for a free slot
+  texts.push_back("");
+  for (std::size_t begin = 0; begin < texts.size(); begin += AddressSet::kMostInBatch) {
+    const std::size_t end = std::min(texts.size(), begin + AddressSet::kMostInBatch);
+    const std::vector<std::string_view> batch(texts.begin() + static_cast<std::ptrdiff_t>(begin),
+                                              texts.begin() + static_cast<std::ptrdiff_t>(end));
+    const std::uint64_t isNew = batched.InsertBatch(batch);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      ASSERT_EQ(((isNew >> i) & 1u) != 0, single.Insert(batch[i])) << batch[i];
+    }
+  }
+  EXPECT_EQ(batched.InOrderOfDiscovery(), single.InOrderOfDiscovery());
+  EXPECT_EQ(batched.Size(), 1501u);
 }
 
 }  // namespace
