@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
 
+// The slot an address starts its probe at comes from the key's hash half, so that growing
+// needs only the slots, not the texts.
+std::size_t HomeOf(std::uint64_t key, std::size_t mask) noexcept { return static_cast<std::size_t>(key >> 32) & mask; }
+
 }  // namespace
 
 AddressSet::AddressSet() : slots_(1024) {}
@@ -29,11 +33,11 @@ std::uint64_t AddressSet::InsertBatch(std::span<const std::string_view> addresse
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     hashes[i] = HashOf(addresses[i]);
-    __builtin_prefetch(&slots_[hashes[i] & mask]);
+    __builtin_prefetch(&slots_[HomeOf(hashes[i], mask)]);
   }
   // The slots have arrived by now; a slot that looks like a match has its text fetched too.
   for (std::size_t i = 0; i < addresses.size(); ++i) {
-    const Slot& home = slots_[hashes[i] & mask];
+    const Slot& home = slots_[HomeOf(hashes[i], mask)];
     if (home.text != nullptr && home.key == KeyOf(hashes[i], addresses[i])) __builtin_prefetch(home.text);
   }
   std::uint64_t isNew = 0;
@@ -49,7 +53,7 @@ bool AddressSet::InsertHashed(std::string_view address, std::uint64_t hash) {
   }
   const std::uint64_t key = KeyOf(hash, address);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = HomeOf(key, mask);; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.text == nullptr) {
       const std::string_view stored = Store(address);
@@ -82,11 +86,11 @@ std::string_view AddressSet::Store(std::string_view address) {
 void AddressSet::Grow() {
   std::vector<Slot> grown(slots_.size() * 2);
   const std::size_t mask = grown.size() - 1;
-  for (const std::string_view address : inOrder_) {
-    const std::uint64_t hash = HashOf(address);
-    std::size_t at = hash & mask;
+  for (const Slot& slot : slots_) {
+    if (slot.text == nullptr) continue;
+    std::size_t at = HomeOf(slot.key, mask);
     while (grown[at].text != nullptr) at = (at + 1) & mask;
-    grown[at] = Slot{KeyOf(hash, address), address.data()};
+    grown[at] = slot;
   }
   slots_.swap(grown);
 }
