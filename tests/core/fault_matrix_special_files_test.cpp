@@ -1,8 +1,6 @@
 // A named pipe, a socket and a device dropped directly and met inside a folder: each is passed
 // over like a system file, and nothing waits on them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -16,34 +14,15 @@ namespace {
 
 using testing::TempDir;
 
-// A pipe with a writer that never closes and an address waiting in it: a scan that opened
-// the pipe would either find the address or wait for an end that never comes.
-class LivePipe {
- public:
-  explicit LivePipe(const std::string& path) : path_(testing::MakeFifoAt(path)) {
-    writer_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);  // does not wait for a reader
-    if (writer_ < 0) throw std::runtime_error("open " + path_);
-    testing::WriteAll(writer_, "pipe@beispiel.de\n");
-  }
-  ~LivePipe() { ::close(writer_); }
-  LivePipe(const LivePipe&) = delete;
-  LivePipe& operator=(const LivePipe&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-  int writer_ = -1;
-};
-
 TEST(FaultMatrixSpecialFiles, DroppedOrFoundInAFolderTheyArePassedOverWithoutWaiting) {
   const TempDir temp;
   const std::string folder = temp.MakeFolder("D");
   const std::string inside = temp.WriteFile("D/echt.txt", "echt@beispiel.de\n");
-  const LivePipe pipeInFolder(temp / "D/pipe");
+  const testing::LivePipe pipeInFolder(temp / "D/pipe");
   testing::MakeSocketAt(temp / "D/sock");
   testing::MakeEndlessDeviceAt(temp / "D/geraet");
 
-  const LivePipe pipe(temp / "pipe");
+  const testing::LivePipe pipe(temp / "pipe");
   const std::string socket = testing::MakeSocketAt(temp / "sock");
   const std::string device = testing::MakeEndlessDeviceAt(temp / "geraet");
   const std::string after = temp.WriteFile("danach.txt", "danach@beispiel.de\n");

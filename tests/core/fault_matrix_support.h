@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "extraction/intake.h"
+#include "util/unique_fd.h"
 
 namespace quorvex::testing {
 
@@ -62,36 +64,56 @@ inline std::string MakeEndlessDeviceAt(const std::string& path) {
   return path;
 }
 
-// ---------------------------------------------------------------- a file that grows as it is read
-
-// Makes the file grow by chunk bytes just before every read of it, by any process, until limit
-// bytes have been added: a file that a writer keeps ahead of its reader, without the races of
-// a real writer (the kernel holds each read until the file has grown). Needs fanotify's
-// permission events; Available() is false where the system refuses them.
-class GrowOnEveryRead {
+// A named pipe with a writer that never closes and an address waiting in it: a scan that
+// opened the pipe would either find the address or wait for an end that never comes.
+class LivePipe {
  public:
-  GrowOnEveryRead(const std::string& path, std::string chunk, std::size_t limit)
-      : chunk_(std::move(chunk)), limit_(limit) {
-    appender_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  explicit LivePipe(const std::string& path) : path_(MakeFifoAt(path)) {
+    writer_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);  // does not wait for a reader
+    if (writer_ < 0) throw std::runtime_error("open " + path_);
+    const std::string_view waiting = "pipe@beispiel.de\n";
+    if (::write(writer_, waiting.data(), waiting.size()) != static_cast<ssize_t>(waiting.size())) {
+      throw std::runtime_error("write " + path_);
+    }
+  }
+  ~LivePipe() { ::close(writer_); }
+  LivePipe(const LivePipe&) = delete;
+  LivePipe& operator=(const LivePipe&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int writer_ = -1;
+};
+
+// ---------------------------------------------------------------- hooks in the kernel's access checks
+
+// Runs hook inside the kernel's permission check whenever any process opens or reads one of
+// the marked paths (mask: FAN_OPEN_PERM, FAN_ACCESS_PERM; FAN_ONDIR for folders): that
+// process waits until the hook has run. This puts a change to the file system at an exact
+// point of another program's work, without races. Available() is false where the system
+// refuses fanotify's permission events.
+class BeforeAccess {
+ public:
+  BeforeAccess(const std::vector<std::string>& paths, std::uint64_t mask, std::function<void(const std::string&)> hook)
+      : hook_(std::move(hook)) {
     notify_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
-    if (appender_ < 0 || notify_ < 0 ||
-        ::fanotify_mark(notify_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path.c_str()) != 0) {
-      return;
+    if (notify_ < 0) return;
+    for (const std::string& path : paths) {
+      if (::fanotify_mark(notify_, FAN_MARK_ADD, mask, AT_FDCWD, path.c_str()) != 0) return;
     }
     available_ = true;
     listener_ = std::thread([this] { Listen(); });
   }
-  ~GrowOnEveryRead() {
+  ~BeforeAccess() {
     stop_ = true;
     if (listener_.joinable()) listener_.join();
-    if (notify_ >= 0) ::close(notify_);  // lets any read still held go on
-    if (appender_ >= 0) ::close(appender_);
+    if (notify_ >= 0) ::close(notify_);  // lets anything still held go on
   }
-  GrowOnEveryRead(const GrowOnEveryRead&) = delete;
-  GrowOnEveryRead& operator=(const GrowOnEveryRead&) = delete;
+  BeforeAccess(const BeforeAccess&) = delete;
+  BeforeAccess& operator=(const BeforeAccess&) = delete;
 
   bool Available() const { return available_; }
-  std::size_t Added() const { return added_; }
 
  private:
   void Listen() {
@@ -103,30 +125,54 @@ class GrowOnEveryRead {
       if (got <= 0) continue;
       auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
       for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
-        if ((event->mask & FAN_ACCESS_PERM) != 0 && added_ < limit_) {
-          if (::write(appender_, chunk_.data(), chunk_.size()) == static_cast<ssize_t>(chunk_.size())) {
-            added_ += chunk_.size();
-          }
+        if (event->fd < 0) continue;
+        std::error_code ignored;
+        hook_(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(event->fd), ignored).string());
+        const fanotify_response allow{event->fd, FAN_ALLOW};
+        if (::write(notify_, &allow, sizeof allow) < 0) {
+          // The access goes on anyway once the group is closed.
         }
-        if (event->fd >= 0) {
-          const fanotify_response allow{event->fd, FAN_ALLOW};
-          if (::write(notify_, &allow, sizeof allow) < 0) {
-            // The read goes on anyway once the group closes.
-          }
-          ::close(event->fd);
-        }
+        ::close(event->fd);
       }
+    }
+  }
+
+  std::function<void(const std::string&)> hook_;
+  int notify_ = -1;
+  bool available_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread listener_;
+};
+
+// Makes the file grow by chunk just before every read of it, by any process, until limit
+// bytes have been added: a file that a writer keeps ahead of its reader, without the races of
+// a real writer.
+class GrowOnEveryRead {
+ public:
+  GrowOnEveryRead(const std::string& path, std::string chunk, std::size_t limit)
+      : chunk_(std::move(chunk)),
+        limit_(limit),
+        appender_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)),
+        hook_({path}, FAN_ACCESS_PERM, [this](const std::string&) { Grow(); }) {}
+  GrowOnEveryRead(const GrowOnEveryRead&) = delete;
+  GrowOnEveryRead& operator=(const GrowOnEveryRead&) = delete;
+
+  bool Available() const { return appender_.Valid() && hook_.Available(); }
+  std::size_t Added() const { return added_; }
+
+ private:
+  void Grow() {
+    if (added_ >= limit_) return;
+    if (::write(appender_.Get(), chunk_.data(), chunk_.size()) == static_cast<ssize_t>(chunk_.size())) {
+      added_ += chunk_.size();
     }
   }
 
   std::string chunk_;
   std::size_t limit_;
-  int appender_ = -1;
-  int notify_ = -1;
-  bool available_ = false;
-  std::atomic<bool> stop_{false};
+  UniqueFd appender_;
   std::atomic<std::size_t> added_{0};
-  std::thread listener_;
+  BeforeAccess hook_;  // last, so it is gone before anything Grow uses
 };
 
 // ---------------------------------------------------------------- child under a watchdog

@@ -1,0 +1,82 @@
+#pragma once
+// Runs the built quorvex-scan for the fault-matrix tests: in a child under a watchdog (so a
+// hang fails the test), optionally without root or inside a mount namespace of its own, with
+// its peak memory measured.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fault_matrix_support.h"
+#include "temp_dir.h"
+
+namespace quorvex::testing {
+
+struct ScanRun {
+  ChildOutcome child;
+  std::string out;
+  std::string err;
+  int ExitCode() const { return child.exitCode; }
+};
+
+// arguments without the program name. The output goes to files, so a chatty run can never
+// block on a full pipe.
+inline ScanRun RunScanInChild(const std::vector<std::string>& arguments, const ChildSettings& settings = {}) {
+  const TempDir streams;
+  ::chmod(streams.Path().c_str(), 0755);
+  const std::string outPath = streams.WriteFile("out", "");
+  const std::string errPath = streams.WriteFile("err", "");
+  ::chmod(outPath.c_str(), 0666);
+  ::chmod(errPath.c_str(), 0666);
+
+  std::vector<std::string> argv{QUORVEX_SCAN_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> rawArgv;
+  for (std::string& argument : argv) rawArgv.push_back(argument.data());
+  rawArgv.push_back(nullptr);
+
+  ScanRun run;
+  run.child = RunInChild(
+      [&](int) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_TRUNC);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_TRUNC);
+        if (in < 0 || out < 0 || err < 0) return 126;
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execv(rawArgv[0], rawArgv.data());
+        return 127;
+      },
+      settings);
+  run.out = ReadFileBytes(outPath);
+  run.err = ReadFileBytes(errPath);
+  return run;
+}
+
+// How the command names a problem on standard error: its name first, the window's CR line
+// breaks as new lines.
+inline std::string AsTheCommandReports(const std::string& message) {
+  std::string line = "quorvex-scan: ";
+  for (const char c : message) line.push_back(c == '\r' ? '\n' : c);
+  return line + "\n";
+}
+
+// The messages on standard error, each from its "quorvex-scan: " to the next, sorted: the
+// order of warnings within one folder follows the system's listing.
+inline std::vector<std::string> SortedMessages(const std::string& err) {
+  std::vector<std::string> messages;
+  const std::string head = "quorvex-scan: ";
+  for (std::size_t start = 0; start < err.size();) {
+    std::size_t next = err.find("\n" + head, start);
+    next = next == std::string::npos ? err.size() : next + 1;
+    messages.push_back(err.substr(start, next - start));
+    start = next;
+  }
+  std::sort(messages.begin(), messages.end());
+  return messages;
+}
+
+}  // namespace quorvex::testing
