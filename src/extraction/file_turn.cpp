@@ -135,10 +135,11 @@ ScanFileOutcome FileTurn::ScanInWindows(const std::string& path, ReadableFile& f
   // As far as the file reached at opening, like a whole read: one that keeps growing cannot
   // hold the scan forever.
   const std::uint64_t size = file.SizeHint();
-  buffer_.Reserve(reading_.windowSize);
+  const std::size_t windowSize = std::max<std::size_t>(reading_.windowSize, 1);
+  buffer_.Reserve(windowSize);
   std::uint64_t offset = 0;
   while (offset < size) {
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(reading_.windowSize, size - offset));
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(windowSize, size - offset));
     int errorNumber = 0;
     const std::int64_t count = file.ReadAt(offset, buffer_.Data(), room, errorNumber);
     if (count < 0) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <system_error>
 
 #include "util/messages.h"
 
@@ -251,7 +252,16 @@ IntakeOutcome Intake::TakeIn(const std::vector<std::string>& paths, IntakeHost& 
   progress_.Reset();
   peakFilesInFlight_ = 0;
   const bool parallel = settings_.jobs > 1 && settings_.reading.source != FileReading::Source::Host;
-  return parallel ? TakeInParallel(paths, host) : TakeInOneByOne(paths, host);
+  if (!parallel) return TakeInOneByOne(paths, host);
+  std::optional<ScanPipeline> pipeline;
+  try {
+    const PipelineLimits limits{settings_.jobs, settings_.maxFilesInFlight, settings_.maxBytesInFlight};
+    pipeline.emplace(limits, settings_.reading, progress_);
+  } catch (const std::system_error&) {
+    // The system gives no more threads: the drop is taken in on this one, with the same result.
+    return TakeInOneByOne(paths, host);
+  }
+  return TakeInParallel(paths, host, *pipeline);
 }
 
 IntakeOutcome Intake::TakeInOneByOne(const std::vector<std::string>& paths, IntakeHost& host) {
@@ -263,10 +273,7 @@ IntakeOutcome Intake::TakeInOneByOne(const std::vector<std::string>& paths, Inta
   return steps.outcome;
 }
 
-IntakeOutcome Intake::TakeInParallel(const std::vector<std::string>& paths, IntakeHost& host) {
-  const PipelineLimits limits{settings_.jobs, settings_.maxFilesInFlight, settings_.maxBytesInFlight};
-  ScanPipeline pipeline(limits, settings_.reading, progress_);
-
+IntakeOutcome Intake::TakeInParallel(const std::vector<std::string>& paths, IntakeHost& host, ScanPipeline& pipeline) {
   std::shared_ptr<const std::vector<std::string>> lastFolder;
   std::exception_ptr producerFailure;
   std::thread producer([&] {

@@ -90,7 +90,7 @@ class Intake {
 
  private:
   IntakeOutcome TakeInOneByOne(const std::vector<std::string>& paths, IntakeHost& host);
-  IntakeOutcome TakeInParallel(const std::vector<std::string>& paths, IntakeHost& host);
+  IntakeOutcome TakeInParallel(const std::vector<std::string>& paths, IntakeHost& host, ScanPipeline& pipeline);
 
   IntakeSettings settings_;
   std::int32_t scannedFileCount_ = 0;
