@@ -3,9 +3,11 @@
 // hang fails the test), optionally without root or inside a mount namespace of its own, with
 // its peak memory measured.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,18 @@ struct ScanRun {
   ChildOutcome child;
   std::string out;
   std::string err;
+  std::string afterwards;  // what the afterwards step reported
   int ExitCode() const { return child.exitCode; }
 };
 
+// Runs in the command's surroundings once it has ended (inside its mount namespace, say,
+// where the parent cannot look) and reports what it finds there.
+using Afterwards = std::function<std::string()>;
+
 // arguments without the program name. The output goes to files, so a chatty run can never
 // block on a full pipe.
-inline ScanRun RunScanInChild(const std::vector<std::string>& arguments, const ChildSettings& settings = {}) {
+inline ScanRun RunScanInChild(const std::vector<std::string>& arguments, const ChildSettings& settings = {},
+                              const Afterwards& afterwards = {}) {
   const TempDir streams;
   ::chmod(streams.Path().c_str(), 0755);
   const std::string outPath = streams.WriteFile("out", "");
@@ -37,22 +45,32 @@ inline ScanRun RunScanInChild(const std::vector<std::string>& arguments, const C
   for (std::string& argument : argv) rawArgv.push_back(argument.data());
   rawArgv.push_back(nullptr);
 
+  const auto execute = [&] {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_TRUNC);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_TRUNC);
+    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::execv(rawArgv[0], rawArgv.data());
+    ::_exit(127);
+  };
   ScanRun run;
   run.child = RunInChild(
-      [&](int) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_TRUNC);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_TRUNC);
-        if (in < 0 || out < 0 || err < 0) return 126;
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::execv(rawArgv[0], rawArgv.data());
-        return 127;
+      [&](int reportFd) {
+        if (!afterwards) execute();
+        const pid_t command = ::fork();
+        if (command == 0) execute();
+        int status = 0;
+        ::waitpid(command, &status, 0);
+        WriteAll(reportFd, afterwards());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       },
       settings);
   run.out = ReadFileBytes(outPath);
   run.err = ReadFileBytes(errPath);
+  run.afterwards = run.child.report;
   return run;
 }
 
