@@ -29,9 +29,5 @@ class ProgressLine {
 
 // "1.234 von 100.000 Dateien, 12,3 MB von 512,0 MB"
 std::string ProgressText(const ScanProgress& progress);
-// 1234567 gives "1.234.567".
-std::string GroupedNumber(std::uint64_t value);
-// Decimal units with one place after the comma: "999 B", "1,5 kB", "12,3 MB", "1,0 GB".
-std::string AmountText(std::uint64_t bytes);
 
 }  // namespace quorvex::cli

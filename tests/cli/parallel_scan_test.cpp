@@ -10,6 +10,7 @@
 #include "cli/progress_line.h"
 #include "run_command.h"
 #include "temp_dir.h"
+#include "util/amount_text.h"
 
 namespace quorvex {
 namespace {
@@ -113,11 +114,11 @@ TEST(ProgressText, NumbersAndAmountsInGermanForm) {
       {999949, "999,9 kB"}, {999950, "1,0 MB"},     {512300000, "512,3 MB"}, {4294967296, "4,3 GB"},
       {1234567890123456, "1,2 PB"}, {UINT64_MAX, "18.446,7 PB"},
   };
-  for (const auto& a : amounts) EXPECT_EQ(cli::AmountText(a.bytes), a.text) << a.bytes;
-  EXPECT_EQ(cli::GroupedNumber(0), "0");
-  EXPECT_EQ(cli::GroupedNumber(999), "999");
-  EXPECT_EQ(cli::GroupedNumber(100000), "100.000");
-  EXPECT_EQ(cli::GroupedNumber(1234567), "1.234.567");
+  for (const auto& a : amounts) EXPECT_EQ(AmountText(a.bytes), a.text) << a.bytes;
+  EXPECT_EQ(GroupedNumber(0), "0");
+  EXPECT_EQ(GroupedNumber(999), "999");
+  EXPECT_EQ(GroupedNumber(100000), "100.000");
+  EXPECT_EQ(GroupedNumber(1234567), "1.234.567");
   EXPECT_EQ(cli::ProgressText({1234, 100000, 12300000, 512000000}), "1.234 von 100.000 Dateien, 12,3 MB von 512,0 MB");
 }
 
