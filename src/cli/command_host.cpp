@@ -45,6 +45,8 @@ bool CommandHost::Flush() {
   const std::uint64_t isNew = found_.InsertBatch(addresses);
   bool goOn = true;
   if (stream_ != nullptr) {
+    // On a terminal that also shows the progress line, an address would be written onto it.
+    if (isNew != 0 && progressSharesOutput_) ClearProgress();
     for (std::size_t i = 0; i < addresses.size() && goOn; ++i) {
       if ((isNew >> i) & 1u) goOn = stream_->WriteLine(addresses[i]);
     }

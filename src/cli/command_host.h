@@ -16,10 +16,16 @@ namespace quorvex::cli {
 class CommandHost final : public IntakeHost {
  public:
   // stream: where each new address is written as soon as it is found; null to only collect.
-  // progress: where the progress is shown; null for none.
+  // progress: where the progress is shown; null for none. progressSharesOutput: the stream
+  // goes to the same terminal as the progress line.
   CommandHost(AddressSet& found, FilterSettings filters, OutputStream* stream, Diagnostics& diagnostics,
-              ProgressLine* progress)
-      : found_(found), filters_(std::move(filters)), stream_(stream), diagnostics_(diagnostics), progress_(progress) {}
+              ProgressLine* progress, bool progressSharesOutput = false)
+      : found_(found),
+        filters_(std::move(filters)),
+        stream_(stream),
+        diagnostics_(diagnostics),
+        progress_(progress),
+        progressSharesOutput_(progressSharesOutput) {}
 
   ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
   ReadFailureAnswer AskReadFailureWithReason(const std::string& path, const std::string& message,
@@ -50,6 +56,7 @@ class CommandHost final : public IntakeHost {
   OutputStream* stream_;
   Diagnostics& diagnostics_;
   ProgressLine* progress_;
+  bool progressSharesOutput_;
 };
 
 }  // namespace quorvex::cli

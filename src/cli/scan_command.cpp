@@ -81,7 +81,7 @@ ExitStatus RunScan(const ScanOptions& options) {
   std::optional<ProgressLine> progress;
   if (options.progress.value_or(::isatty(STDERR_FILENO) == 1)) progress.emplace(STDERR_FILENO);
   CommandHost host(found, FiltersOf(options), streaming ? &out : nullptr, diagnostics,
-                   progress ? &*progress : nullptr);
+                   progress ? &*progress : nullptr, ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
   Intake intake(SettingsOf(options));
   intake.TakeIn(paths, host);  // never Cancelled: the host answers every read failure with "skip"
   host.Flush();
