@@ -17,8 +17,6 @@
 #include "fault_matrix_command.h"
 #include "temp_dir.h"
 #include "util/file_io.h"
-#include "util/message_text.h"
-#include "util/messages.h"
 
 namespace quorvex {
 namespace {

@@ -104,6 +104,40 @@ TEST(FaultMatrixChangingFiles, FileCutBackAndRefilledWhileReadGivesAPrefixEachTi
   EXPECT_GT(longest, 0u) << "the reads never met the file with contents";
 }
 
+// Kernel files report a size of 0 and have to be read on to their end, but some have no end
+// worth the name: /proc/self/pagemap holds 8 bytes for every page of the address space, some
+// 256 GiB. Its read must stop within bounded memory (with part of it, or with a read failure)
+// instead of filling the memory until the system kills the program; a dropped "/" walks
+// through /proc. Open fault in the reader (the whole-file read and the read of a file at its
+// turn in the intake both read on to the end): fails until such a read is bounded.
+TEST(FaultMatrixChangingFiles, KernelFileWithoutAnEndIsNotReadIntoAllMemory) {
+  testing::ChildSettings settings;
+  settings.timeout = std::chrono::seconds(120);
+  settings.memoryLimitKilobytes = 512 * 1024;
+
+  const testing::ChildOutcome whole = testing::RunInChild(
+      [](int reportFd) {
+        int errorNumber = 0;
+        const std::string text = ReadWholeFile("/proc/self/pagemap", errorNumber);
+        testing::WriteAll(reportFd, std::to_string(text.size()) + " bytes, error " + std::to_string(errorNumber));
+        return 0;
+      },
+      settings);
+  EXPECT_FALSE(whole.overMemory) << "ReadWholeFile of /proc/self/pagemap passed 512 MiB";
+  if (!whole.overMemory) {
+    EXPECT_FALSE(whole.timedOut);
+    EXPECT_EQ(whole.exitCode, 0) << whole.report;
+  }
+
+  const testing::ChildIntake taken =
+      testing::TakeInInChild({"/proc/self/pagemap"}, settings, {}, testing::AsTheCommandRunsIt());
+  EXPECT_FALSE(taken.child.overMemory) << "the intake's read of /proc/self/pagemap passed 512 MiB";
+  if (!taken.child.overMemory) {
+    EXPECT_FALSE(taken.child.timedOut);
+    EXPECT_EQ(taken.child.exitCode, 0) << taken.child.report;
+  }
+}
+
 TEST(FaultMatrixChangingFiles, FolderRemovedBetweenWalkAndScanIsPassedOverQuietly) {
   const TempDir temp;
   const std::string folder = temp.MakeFolder("D");

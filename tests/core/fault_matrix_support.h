@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -184,10 +185,14 @@ struct ChildSettings {
   // Runs first in the child, still as root (a mount, say); false means "cannot here".
   std::function<bool()> prepare;
   Privileges privileges = Privileges::Keep;
+  // Above this resident size the child is killed (0: no limit), so a test of something that
+  // could fill the memory cannot take the machine down with it.
+  long memoryLimitKilobytes = 0;
 };
 
 struct ChildOutcome {
   bool timedOut = false;
+  bool overMemory = false;   // killed for passing the memory limit
   bool unsupported = false;  // prepare failed or root could not be given up
   int exitCode = -1;         // -1 when it ended by a signal
   int signal = 0;
@@ -241,10 +246,19 @@ inline ChildOutcome RunInChild(const std::function<int(int reportFd)>& body, con
   const auto left = [&deadline] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
   };
+  const auto overMemory = [&] {
+    if (settings.memoryLimitKilobytes <= 0) return false;
+    std::ifstream statm("/proc/" + std::to_string(child) + "/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024) > settings.memoryLimitKilobytes;
+  };
+  const int step = settings.memoryLimitKilobytes > 0 ? 10 : 1000;
   bool open = true;
-  while (open && left() > 0) {
+  while (open && left() > 0 && !(outcome.overMemory = overMemory())) {
     pollfd wait{ends[0], POLLIN, 0};
-    if (::poll(&wait, 1, static_cast<int>(std::min<long long>(left(), 1000))) <= 0) continue;
+    if (::poll(&wait, 1, static_cast<int>(std::min<long long>(left(), step))) <= 0) continue;
     char buffer[65536];
     const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
     if (got > 0) {
@@ -258,11 +272,12 @@ inline ChildOutcome RunInChild(const std::function<int(int reportFd)>& body, con
   int status = 0;
   rusage usage{};
   pid_t done = 0;
-  while ((done = ::wait4(child, &status, WNOHANG, &usage)) == 0 && left() > 0) {
+  while (!outcome.overMemory && (done = ::wait4(child, &status, WNOHANG, &usage)) == 0 && left() > 0 &&
+         !(outcome.overMemory = overMemory())) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (done == 0) {
-    outcome.timedOut = true;
+    outcome.timedOut = !outcome.overMemory;
     ::kill(child, SIGKILL);
     ::wait4(child, &status, 0, &usage);
   }
