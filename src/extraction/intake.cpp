@@ -27,8 +27,8 @@ class IntakeSteps {
   virtual ~IntakeSteps() = default;
   // Before each dropped path and after a walk; true ends the intake.
   virtual bool StopRequested() = 0;
-  // After each listed folder of a walk.
-  virtual bool WalkStopRequested() = 0;
+  // After each listed folder of a walk; soFar: the files the walk has found so far, in order.
+  virtual bool WalkStopRequested(const std::vector<std::string>& soFar) = 0;
   virtual void ShowStatus(std::string text) = 0;
   virtual void ShowStopMessage(std::string text) = 0;
   virtual void ReportWalkProblem(const WalkProblem& problem) = 0;
@@ -45,9 +45,10 @@ class IntakeSteps {
 // The drop's paths in order. Returns the files of the last walked folder.
 std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::string>& paths, IntakeSteps& steps) {
   std::shared_ptr<const std::vector<std::string>> lastFolder;
+  std::vector<std::string> files;
   const WalkHooks hooks{
       [&steps](const WalkProblem& problem) { steps.ReportWalkProblem(problem); },
-      [&steps] { return steps.WalkStopRequested(); },
+      [&steps, &files] { return steps.WalkStopRequested(files); },
   };
   struct FinishedAtEnd {
     IntakeSteps& steps;
@@ -69,7 +70,6 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
       case DroppedPathKind::Folder:
         break;
     }
-    std::vector<std::string> files;
     CollectFiles(path, true, files, hooks);
     lastFolder = std::make_shared<const std::vector<std::string>>(std::move(files));
     // A walk cut short must not pass for the whole folder.
@@ -103,7 +103,7 @@ class OneByOneSteps final : public IntakeSteps {
   IntakeOutcome outcome = IntakeOutcome::Completed;
 
   bool StopRequested() override { return Stop(host_.StopRequested()); }
-  bool WalkStopRequested() override { return host_.StopRequested(); }
+  bool WalkStopRequested(const std::vector<std::string>&) override { return host_.StopRequested(); }
   void ShowStatus(std::string text) override { host_.ShowStatus(text); }
   void ShowStopMessage(std::string text) override { host_.ShowStopMessage(text); }
   void ReportWalkProblem(const WalkProblem& problem) override { host_.ReportWalkProblem(problem); }
@@ -132,65 +132,85 @@ class OneByOneSteps final : public IntakeSteps {
   ProgressCounters& progress_;
 };
 
-// Lays the steps out for the calling thread; the host is never called here.
+// Lays the steps out for the calling thread; the host is never called here. A folder's files
+// go to the workers as the walk finds them; their steps follow once the walk is over.
 class ProducerSteps final : public IntakeSteps {
  public:
   ProducerSteps(ScanPipeline& pipeline, ProgressCounters& progress) : pipeline_(pipeline), progress_(progress) {}
 
-  bool StopRequested() override {
-    return !Push(PipelineEntry::Kind::StopCheck);
+  bool StopRequested() override { return !Push(PipelineStep::Kind::StopCheck); }
+  bool WalkStopRequested(const std::vector<std::string>& soFar) override {
+    // A new walk begins with an empty list.
+    if (soFar.size() < filesSent_) filesSent_ = 0;
+    if (soFar.size() - filesSent_ >= kBatch) {
+      std::vector<std::string> found(soFar.begin() + static_cast<std::ptrdiff_t>(filesSent_), soFar.end());
+      filesSent_ = soFar.size();
+      progress_.filesFound += found.size();
+      if (!pipeline_.PushFiles(found)) return true;
+    }
+    return pipeline_.Ending();
   }
-  bool WalkStopRequested() override { return pipeline_.Ending(); }
-  void ShowStatus(std::string text) override { Push(PipelineEntry::Kind::Status, std::move(text)); }
-  void ShowStopMessage(std::string text) override { Push(PipelineEntry::Kind::StopMessage, std::move(text)); }
+  void ShowStatus(std::string text) override { Push(PipelineStep::Kind::Status, std::move(text)); }
+  void ShowStopMessage(std::string text) override { Push(PipelineStep::Kind::StopMessage, std::move(text)); }
   void ReportWalkProblem(const WalkProblem& problem) override {
-    PipelineEntry entry;
-    entry.kind = PipelineEntry::Kind::WalkProblem;
-    entry.text = problem.path;
-    entry.problemKind = problem.kind;
-    entry.errorNumber = problem.errorNumber;
-    pending_.push_back(std::move(entry));
+    PipelineStep step;
+    step.kind = PipelineStep::Kind::WalkProblem;
+    step.text = problem.path;
+    step.problemKind = problem.kind;
+    step.errorNumber = problem.errorNumber;
+    steps_.push_back(std::move(step));
     Flush();
   }
   void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files) override {
-    progress_.filesFound += files->size();
-    PipelineEntry entry;
-    entry.kind = PipelineEntry::Kind::FolderCollected;
-    entry.files = files;
-    pending_.push_back(std::move(entry));
+    // What the walk found after the last batch it sent.
+    std::vector<std::string> rest(files->begin() + static_cast<std::ptrdiff_t>(std::min(filesSent_, files->size())),
+                                  files->end());
+    filesSent_ = 0;
+    progress_.filesFound += rest.size();
+    pipeline_.PushFiles(rest);
+    PipelineStep step;
+    step.kind = PipelineStep::Kind::FolderCollected;
+    step.files = files;
+    steps_.push_back(std::move(step));
     Flush();
+    inFolder_ = true;
   }
   bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) override {
-    if (files->size() == 1) ++progress_.filesFound;
-    PipelineEntry entry;
-    entry.kind = PipelineEntry::Kind::File;
-    entry.files = files;
-    entry.index = index;
-    pending_.push_back(std::move(entry));
-    return pending_.size() < kBatch || Flush();
+    if (!inFolder_) {
+      ++progress_.filesFound;
+      std::vector<std::string> one{(*files)[index]};
+      if (!pipeline_.PushFiles(one)) return false;
+    }
+    PipelineStep step;
+    step.kind = PipelineStep::Kind::File;
+    steps_.push_back(std::move(step));
+    return steps_.size() < kBatch || Flush();
   }
   // The calling thread asks the host after every file anyway.
   bool StopRequestedAfterFolderFile() override { return false; }
   void Finished() override { Flush(); }
 
  private:
-  // Files go to the pipeline in batches, each one lock and at most one wake-up.
+  // Files and steps go to the pipeline in batches, each one lock and at most one wake-up.
   static constexpr std::size_t kBatch = 256;
 
-  bool Flush() { return pending_.empty() || pipeline_.PushAll(pending_); }
+  bool Flush() { return steps_.empty() || pipeline_.PushSteps(steps_); }
 
-  bool Push(PipelineEntry::Kind kind, std::string text = {}) {
-    PipelineEntry entry;
-    entry.kind = kind;
-    entry.text = std::move(text);
-    pending_.push_back(std::move(entry));
+  bool Push(PipelineStep::Kind kind, std::string text = {}) {
+    // A status or a check begins the next dropped path: no folder's files follow.
+    inFolder_ = false;
+    PipelineStep step;
+    step.kind = kind;
+    step.text = std::move(text);
+    steps_.push_back(std::move(step));
     return Flush();
   }
 
-  std::vector<PipelineEntry> pending_;
-
   ScanPipeline& pipeline_;
   ProgressCounters& progress_;
+  std::vector<PipelineStep> steps_;
+  std::size_t filesSent_ = 0;  // of the folder being walked
+  bool inFolder_ = false;      // the file steps now coming are those of a walked folder
 };
 
 // The available memory as the kernel estimates it; 0 when it cannot be told.
@@ -298,7 +318,7 @@ IntakeOutcome Intake::TakeInParallel(const std::vector<std::string>& paths, Inta
   ProgressReporter reporter(progress_, host);
   FileTurn turn(host, settings_.reading, scannedFileCount_, progress_, reporter);
   IntakeOutcome outcome = IntakeOutcome::Completed;
-  PipelineEntry entry;
+  PipelineStep entry;
   bool goOn = true;
   while (goOn) {
     switch (pipeline.TakeNext(entry, kStopPoll)) {
@@ -312,30 +332,30 @@ IntakeOutcome Intake::TakeInParallel(const std::vector<std::string>& paths, Inta
         }
         reporter.Tick();
         continue;
-      case ScanPipeline::Next::Entry:
+      case ScanPipeline::Next::Step:
         break;
     }
     switch (entry.kind) {
-      case PipelineEntry::Kind::Status:
+      case PipelineStep::Kind::Status:
         host.ShowStatus(entry.text);
         break;
-      case PipelineEntry::Kind::StopMessage:
+      case PipelineStep::Kind::StopMessage:
         host.ShowStopMessage(entry.text);
         break;
-      case PipelineEntry::Kind::WalkProblem:
+      case PipelineStep::Kind::WalkProblem:
         host.ReportWalkProblem(WalkProblem{entry.problemKind, std::move(entry.text), entry.errorNumber});
         break;
-      case PipelineEntry::Kind::StopCheck:
+      case PipelineStep::Kind::StopCheck:
         if (host.StopRequested()) {
           outcome = IntakeOutcome::Stopped;
           goOn = false;
         }
         break;
-      case PipelineEntry::Kind::FolderCollected:
+      case PipelineStep::Kind::FolderCollected:
         host.FolderCollected(*entry.files);
         break;
-      case PipelineEntry::Kind::File:
-        if (const auto end = EndingOutcome(turn.HandOn(entry.Path(), &entry.findings))) {
+      case PipelineStep::Kind::File:
+        if (const auto end = EndingOutcome(turn.HandOn(entry.text, &entry.findings))) {
           outcome = *end;
           goOn = false;
         } else if (host.StopRequested()) {

@@ -28,25 +28,24 @@ ScanPipeline::ScanPipeline(const PipelineLimits& limits, const FileReading& read
 
 ScanPipeline::~ScanPipeline() { End(); }
 
-bool ScanPipeline::Push(PipelineEntry entry) {
-  std::vector<PipelineEntry> one;
-  one.push_back(std::move(entry));
-  return PushAll(one);
-}
-
-bool ScanPipeline::PushAll(std::vector<PipelineEntry>& entries) {
+bool ScanPipeline::PushFiles(std::vector<std::string>& paths) {
   std::unique_lock lock(mutex_);
   if (ending_) return false;
-  bool files = false;
-  for (PipelineEntry& entry : entries) {
-    files = files || entry.kind == PipelineEntry::Kind::File;
-    slots_.push_back(Slot{std::move(entry)});
-  }
-  entries.clear();
-  const bool wakeWorkers = workersWaiting_ > 0 && files && HasRoom();
-  const bool wakeConsumer = consumerWaiting_ && FrontReady();
+  for (std::string& path : paths) files_.push_back(FileSlot{std::move(path)});
+  paths.clear();
+  const bool wakeWorkers = workersWaiting_ > 0 && HasRoom();
   lock.unlock();
   if (wakeWorkers) workChanged_.notify_all();
+  return true;
+}
+
+bool ScanPipeline::PushSteps(std::vector<PipelineStep>& steps) {
+  std::unique_lock lock(mutex_);
+  if (ending_) return false;
+  for (PipelineStep& step : steps) steps_.push_back(std::move(step));
+  steps.clear();
+  const bool wakeConsumer = consumerWaiting_ && FrontReady();
+  lock.unlock();
   if (wakeConsumer) readyChanged_.notify_one();
   return true;
 }
@@ -64,33 +63,33 @@ bool ScanPipeline::Ending() const {
   return ending_;
 }
 
-ScanPipeline::Next ScanPipeline::TakeNext(PipelineEntry& entry, std::chrono::milliseconds wait) {
+ScanPipeline::Next ScanPipeline::TakeNext(PipelineStep& step, std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
-  const auto canGoOn = [this] { return ending_ || FrontReady() || (closed_ && slots_.empty()); };
+  const auto canGoOn = [this] { return ending_ || FrontReady() || (closed_ && steps_.empty()); };
   if (!canGoOn()) {
     consumerWaiting_ = true;
     const bool ready = readyChanged_.wait_for(lock, wait, canGoOn);
     consumerWaiting_ = false;
     if (!ready) return Next::NotYet;
   }
-  if (ending_ || slots_.empty()) return Next::End;
+  if (ending_ || steps_.empty()) return Next::End;
 
-  Slot& front = slots_.front();
-  entry = std::move(front.entry);
-  if (front.state != Slot::State::Waiting) {
-    --filesInFlight_;
-    --readyFiles_;
-    bytesInFlight_ -= front.heldBytes;
-  }
-  slots_.pop_front();
-  ++frontSequence_;
-  // A worker never looks back, but the consumer never passes an unclaimed file either: a file
-  // reaches the front unclaimed only when it is not a file.
-  claimSequence_ = std::max(claimSequence_, frontSequence_);
+  step = std::move(steps_.front());
+  steps_.pop_front();
+  if (step.kind != PipelineStep::Kind::File) return Next::Step;
+
+  FileSlot& file = files_.front();
+  step.text = std::move(file.path);
+  step.findings = std::move(file.findings);
+  --filesInFlight_;
+  --readyFiles_;
+  bytesInFlight_ -= file.heldBytes;
+  files_.pop_front();
+  --claimIndex_;  // the file was claimed, so the cursor stood behind it
   const bool wakeWorkers = workersWaiting_ > 0 && HasRoomToWake();
   lock.unlock();
   if (wakeWorkers) workChanged_.notify_all();
-  return Next::Entry;
+  return Next::Step;
 }
 
 void ScanPipeline::End() {
@@ -111,9 +110,9 @@ std::size_t ScanPipeline::PeakFilesInFlight() const {
 }
 
 bool ScanPipeline::FrontReady() const {
-  if (slots_.empty()) return false;
-  const Slot& front = slots_.front();
-  return front.entry.kind != PipelineEntry::Kind::File || front.state == Slot::State::Done;
+  if (steps_.empty()) return false;
+  if (steps_.front().kind != PipelineStep::Kind::File) return true;
+  return !files_.empty() && files_.front().state == FileSlot::State::Done;
 }
 
 bool ScanPipeline::HasRoom() const {
@@ -126,24 +125,17 @@ bool ScanPipeline::HasRoomToWake() const {
 
 bool ScanPipeline::WorthWakingConsumer() const {
   if (!FrontReady()) return false;
-  const bool moreToClaim = claimSequence_ < frontSequence_ + slots_.size();
-  return readyFiles_ >= kWakeBatch || working_ == 0 || !moreToClaim || !HasRoom();
+  return readyFiles_ >= kWakeBatch || working_ == 0 || claimIndex_ == files_.size() || !HasRoom();
 }
 
-ScanPipeline::Slot* ScanPipeline::Claim() {
-  if (!HasRoom()) return nullptr;
-  const std::uint64_t end = frontSequence_ + slots_.size();
-  while (claimSequence_ < end) {
-    Slot& slot = slots_[static_cast<std::size_t>(claimSequence_ - frontSequence_)];
-    ++claimSequence_;
-    if (slot.entry.kind != PipelineEntry::Kind::File) continue;
-    slot.state = Slot::State::Claimed;
-    ++filesInFlight_;
-    ++working_;
-    peakFilesInFlight_ = std::max(peakFilesInFlight_, filesInFlight_);
-    return &slot;
-  }
-  return nullptr;
+ScanPipeline::FileSlot* ScanPipeline::Claim() {
+  if (!HasRoom() || claimIndex_ >= files_.size()) return nullptr;
+  FileSlot& slot = files_[claimIndex_++];
+  slot.state = FileSlot::State::Claimed;
+  ++filesInFlight_;
+  ++working_;
+  peakFilesInFlight_ = std::max(peakFilesInFlight_, filesInFlight_);
+  return &slot;
 }
 
 void ScanPipeline::WorkerLoop() {
@@ -151,7 +143,7 @@ void ScanPipeline::WorkerLoop() {
   FolderCache folders;
   std::unique_lock lock(mutex_);
   while (!ending_) {
-    Slot* const slot = Claim();
+    FileSlot* const slot = Claim();
     if (slot == nullptr) {
       ++workersWaiting_;
       workChanged_.wait(lock);
@@ -160,17 +152,17 @@ void ScanPipeline::WorkerLoop() {
     }
     lock.unlock();
     try {
-      Work(slot->entry, buffer, folders);
+      Work(*slot, buffer, folders);
     } catch (...) {
       // No memory for what this file holds: it is read again at its turn, and the memory the
       // others need is not taken from them.
-      slot->entry.findings = FileFindings{};
-      slot->entry.findings.deferred = true;
+      slot->findings = FileFindings{};
+      slot->findings.deferred = true;
     }
     buffer.Trim(kBufferKept);
     lock.lock();
-    slot->state = Slot::State::Done;
-    slot->heldBytes = slot->entry.findings.addresses.capacity();
+    slot->state = FileSlot::State::Done;
+    slot->heldBytes = slot->findings.addresses.capacity();
     bytesInFlight_ += slot->heldBytes;
     --working_;
     ++readyFiles_;
@@ -178,13 +170,12 @@ void ScanPipeline::WorkerLoop() {
   }
 }
 
-void ScanPipeline::Work(PipelineEntry& entry, ScanBuffer& buffer, FolderCache& folders) const {
-  FileFindings& findings = entry.findings;
-  const std::string& path = entry.Path();
+void ScanPipeline::Work(FileSlot& slot, ScanBuffer& buffer, FolderCache& folders) const {
+  FileFindings& findings = slot.findings;
   std::string_view text;
   std::string whole;
   if (reading_.source == FileReading::Source::Files) {
-    ReadableFile file = ReadableFile::Open(path, findings.errorNumber, &folders);
+    ReadableFile file = ReadableFile::Open(slot.path, findings.errorNumber, &folders);
     if (findings.errorNumber != 0) return;
     progress_.bytesFound.fetch_add(file.SizeHint(), std::memory_order_relaxed);
     if (file.SizeHint() >= reading_.windowedFrom) {
@@ -196,7 +187,7 @@ void ScanPipeline::Work(PipelineEntry& entry, ScanBuffer& buffer, FolderCache& f
     if (size < 0) return;
     text = std::string_view(buffer.Data(), static_cast<std::size_t>(size));
   } else {
-    whole = reading_.reader(path, findings.errorNumber);
+    whole = reading_.reader(slot.path, findings.errorNumber);
     if (findings.errorNumber != 0) return;
     progress_.bytesFound.fetch_add(whole.size(), std::memory_order_relaxed);
     text = whole;

@@ -5,6 +5,11 @@
 // back in exactly the producer's order and does the per-file steps at each file's turn, so
 // the list, its order, the file count and every status text are those of one thread.
 //
+// Files and steps travel in two queues. A folder's files go to the workers while the walk
+// still runs, so reading overlaps with walking; the steps that hand them on follow only once
+// the walk is over, after its messages, as with one thread. Each file step takes the next
+// file of the file queue, which holds the files in the same order.
+//
 // However far the workers could run ahead, at most maxFilesInFlight files are claimed and
 // not yet handed on, and they stop claiming while the bytes held for such files reach
 // maxBytesInFlight (a file read is freed as soon as it is scanned; what is held is the
@@ -34,18 +39,14 @@ struct PipelineLimits {
 };
 
 // One step of the intake in the producer's order.
-struct PipelineEntry {
+struct PipelineStep {
   enum class Kind : unsigned char { Status, StopMessage, WalkProblem, StopCheck, FolderCollected, File };
   Kind kind = Kind::Status;
-  std::string text;  // Status, StopMessage; WalkProblem: the path
+  std::string text;  // Status, StopMessage; WalkProblem: the path; File: filled in by TakeNext
   WalkProblemKind problemKind = WalkProblemKind::EntryUnreadable;
   int errorNumber = 0;
-  // FolderCollected: the folder's files; File: the list the file stands in, and where.
-  std::shared_ptr<const std::vector<std::string>> files;
-  std::size_t index = 0;
-  FileFindings findings;  // File, once a worker is done with it
-
-  const std::string& Path() const { return (*files)[index]; }
+  std::shared_ptr<const std::vector<std::string>> files;  // FolderCollected
+  FileFindings findings;                                  // File: what a worker found
 };
 
 class ScanPipeline {
@@ -57,19 +58,20 @@ class ScanPipeline {
   ScanPipeline(const ScanPipeline&) = delete;
   ScanPipeline& operator=(const ScanPipeline&) = delete;
 
-  // Producer side. False once the pipeline is ending: the producer should stop.
-  bool Push(PipelineEntry entry);
-  // Several at once, in order, for one wake-up; entries is emptied.
-  bool PushAll(std::vector<PipelineEntry>& entries);
+  // Producer side; each returns false once the pipeline is ending: the producer should stop.
+  // Files to read, in the order their File steps will come; several at once for one wake-up.
+  bool PushFiles(std::vector<std::string>& paths);
+  // Steps, several at once; steps is emptied.
+  bool PushSteps(std::vector<PipelineStep>& steps);
   // Nothing more will be pushed.
   void Close();
   bool Ending() const;
 
-  // Consumer side: the next entry in order, once it is ready.
-  enum class Next { Entry, NotYet, End };
+  // Consumer side: the next step in order, once it is ready (a File step once its file is).
+  enum class Next { Step, NotYet, End };
   // NotYet when nothing was ready within wait (so the consumer can look for a stop request);
-  // End when the producer closed and everything was taken, or the pipeline is ending.
-  Next TakeNext(PipelineEntry& entry, std::chrono::milliseconds wait);
+  // End when the producer closed and every step was taken, or the pipeline is ending.
+  Next TakeNext(PipelineStep& step, std::chrono::milliseconds wait);
   // Wakes every wait and stops the workers; what they were doing is dropped. Joined here or
   // in the destructor.
   void End();
@@ -78,15 +80,16 @@ class ScanPipeline {
   std::size_t PeakFilesInFlight() const;
 
  private:
-  struct Slot {
-    PipelineEntry entry;
+  struct FileSlot {
+    std::string path;
+    FileFindings findings;
     enum class State : unsigned char { Waiting, Claimed, Done } state = State::Waiting;
     std::size_t heldBytes = 0;
   };
 
   void WorkerLoop();
   // The next file to claim, or null; called with the lock held.
-  Slot* Claim();
+  FileSlot* Claim();
   bool FrontReady() const;
   bool HasRoom() const;
   // Room enough again to wake the workers: each wake-up costs about as much as reading a
@@ -96,7 +99,7 @@ class ScanPipeline {
   // but once a batch is ready, or when nothing else is being worked on.
   bool WorthWakingConsumer() const;
   // Reads and scans one file ahead of its turn.
-  void Work(PipelineEntry& entry, ScanBuffer& buffer, FolderCache& folders) const;
+  void Work(FileSlot& slot, ScanBuffer& buffer, FolderCache& folders) const;
 
   const PipelineLimits limits_;
   const FileReading& reading_;
@@ -105,9 +108,9 @@ class ScanPipeline {
   mutable std::mutex mutex_;
   std::condition_variable readyChanged_;  // the consumer waits here
   std::condition_variable workChanged_;   // workers wait here for files or room
-  std::deque<Slot> slots_;                // references stay valid while others come and go
-  std::uint64_t frontSequence_ = 0;       // the sequence number of slots_.front()
-  std::uint64_t claimSequence_ = 0;       // the first entry no worker has looked at
+  std::deque<PipelineStep> steps_;
+  std::deque<FileSlot> files_;        // references stay valid while others come and go
+  std::size_t claimIndex_ = 0;        // in files_: the first file no worker has claimed
   std::size_t filesInFlight_ = 0;
   std::size_t bytesInFlight_ = 0;
   std::size_t peakFilesInFlight_ = 0;

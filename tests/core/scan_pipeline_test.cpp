@@ -71,7 +71,8 @@ struct MixedDrop {
 
   MixedDrop() {
     const std::string single = temp.WriteFile("einzeln.txt", "Gruss an Zora@Beispiel.DE und anna@firma.com\n");
-    for (int i = 0; i < 60; ++i) {
+    // Enough files that the workers get some of them while the walk still runs.
+    for (int i = 0; i < 700; ++i) {
       const std::string name = "D/teil" + std::to_string(i % 4) + "/datei" + std::to_string(i) + ".txt";
       std::string text = "From: kunde" + std::to_string(i) + "@beispiel.de\nCc: anna@firma.com, x@y.de\n";
       if (i % 7 == 3) text = "nichts zu finden\n";
@@ -118,8 +119,8 @@ TEST(ScanPipeline, ParallelIntakesTellTheHostExactlyWhatOneThreadTellsIt) {
     // Every file handed on, every byte found handed on too.
     EXPECT_EQ(run.lastProgress.filesDone, run.lastProgress.filesFound) << c.name;
     EXPECT_EQ(run.lastProgress.bytesDone, run.lastProgress.bytesFound) << c.name;
-    // The single file twice, and the folder's 60 numbered files, its hidden, empty and big one.
-    EXPECT_EQ(run.lastProgress.filesFound, 2u + 63u) << c.name;
+    // The single file twice, and the folder's 700 numbered files, its hidden, empty and big one.
+    EXPECT_EQ(run.lastProgress.filesFound, 2u + 703u) << c.name;
   }
 }
 
