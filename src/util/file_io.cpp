@@ -130,6 +130,10 @@ std::string ReadWholeFile(const std::string& path, int& errorNumber) noexcept {
       count = file.ReadAt(text.size(), more, sizeof more, errorNumber);
       if (count < 0) return {};
       text.append(more, static_cast<std::size_t>(count));
+      if (text.size() > kUnsizedReadLimit) {
+        errorNumber = EFBIG;
+        return {};
+      }
     } while (count == static_cast<std::int64_t>(sizeof more));
     return text;
   } catch (...) {  // std::bad_alloc, std::length_error: no memory for a text of this size

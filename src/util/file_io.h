@@ -30,7 +30,7 @@ bool LookForRegularFile(const std::string& path, int& errorNumber) noexcept;
 // the text is then meaningless. errorNumber is written only on failure: the caller clears it
 // before each call. The file is read as far as it reached when it was opened, so one that
 // keeps growing cannot hold the reader forever; one that reported no size at all (as kernel
-// files do) is read to its end.
+// files do) is read to its end, but fails with EFBIG past kUnsizedReadLimit (readable_file.h).
 std::string ReadWholeFile(const std::string& path, int& errorNumber) noexcept;
 
 // Raised by WriteWholeFile; says what failed and where.

@@ -141,6 +141,10 @@ std::int64_t ReadAllInto(ReadableFile& file, ScanBuffer& buffer, int& errorNumbe
       if (count < 0) return -1;
       filled += static_cast<std::size_t>(count);
       if (static_cast<std::size_t>(count) < room) return static_cast<std::int64_t>(filled);
+      if (filled > kUnsizedReadLimit) {
+        errorNumber = EFBIG;
+        return -1;
+      }
       buffer.Reserve(buffer.Capacity() + 1, filled);
     }
   } catch (...) {  // std::bad_alloc: no memory for a text of this size

@@ -55,9 +55,14 @@ class ScanBuffer {
   std::size_t capacity_ = 0;
 };
 
+// A file that reports no size (as kernel files do) is read on to its end, but not past this:
+// some have no end worth the name (/proc/self/pagemap describes the whole address space), and
+// such a read fails with EFBIG instead of filling the memory.
+inline constexpr std::size_t kUnsizedReadLimit = 64 * 1024 * 1024;
+
 // Reads a whole file into buffer as ReadWholeFile reads it: as far as it reached at opening,
-// or to its end when it reported no size. Returns the number of bytes, or -1 with errorNumber
-// set (errno values; ENOMEM when the buffer cannot grow).
+// or to its end (within kUnsizedReadLimit) when it reported no size. Returns the number of
+// bytes, or -1 with errorNumber set (errno values; ENOMEM when the buffer cannot grow).
 std::int64_t ReadAllInto(ReadableFile& file, ScanBuffer& buffer, int& errorNumber) noexcept;
 
 }  // namespace quorvex

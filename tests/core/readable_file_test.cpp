@@ -1,0 +1,82 @@
+// Reading files for the scanner: as far as they reached at opening, kernel files to their
+// end within a limit, and through a folder handle exactly as through the whole path.
+#include "util/readable_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "temp_dir.h"
+#include "util/folder_cache.h"
+
+namespace quorvex {
+namespace {
+
+using testing::TempDir;
+
+std::string ReadAll(const std::string& path, int& errorNumber, FolderCache* folders = nullptr) {
+  ReadableFile file = ReadableFile::Open(path, errorNumber, folders);
+  ScanBuffer buffer;
+  const std::int64_t size = ReadAllInto(file, buffer, errorNumber);
+  return size < 0 ? std::string() : std::string(buffer.Data() == nullptr ? "" : buffer.Data(), static_cast<std::size_t>(size));
+}
+
+TEST(ReadableFile, ReadsAsFarAsTheFileReachedWhenItWasOpened) {
+  const TempDir temp;
+  const std::string path = temp.WriteFile("wachsend.txt", "vorher@beispiel.de ");
+  int errorNumber = 0;
+  ReadableFile file = ReadableFile::Open(path, errorNumber);
+  ASSERT_EQ(errorNumber, 0);
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "danach@beispiel.de", 18), 18);
+    ::close(fd);
+  }
+  ScanBuffer buffer;
+  ASSERT_EQ(ReadAllInto(file, buffer, errorNumber), 19);
+  EXPECT_EQ(std::string(buffer.Data(), 19), "vorher@beispiel.de ");
+}
+
+TEST(ReadableFile, KernelFilesAreReadToTheirEndButNotWithoutLimit) {
+  int errorNumber = 0;
+  const std::string status = ReadAll("/proc/self/status", errorNumber);
+  EXPECT_EQ(errorNumber, 0);
+  EXPECT_EQ(status.rfind("Name:", 0), 0u);
+
+  // Eight bytes for every page of the address space: far more than anyone should hold.
+  errorNumber = 0;
+  EXPECT_EQ(ReadAll("/proc/self/pagemap", errorNumber), "");
+  EXPECT_EQ(errorNumber, EFBIG);
+}
+
+TEST(ReadableFile, ThroughAFolderHandleEverythingReadsAsThroughThePath) {
+  const TempDir temp;
+  temp.WriteFile("A/.hidden", "versteckt.txt\n");
+  const std::string paths[] = {
+      temp.WriteFile("A/offen.txt", "offen@beispiel.de"),
+      temp.WriteFile("A/versteckt.txt", "geheim@beispiel.de"),
+      temp / "A/fehlt.txt",
+      temp.MakeFolder("A/Ordner"),
+      temp.WriteFile("B/anders.txt", "b@beispiel.de"),
+      temp.WriteFile("A/wieder.txt", "w@beispiel.de"),
+      temp / "A/offen.txt/kein-ordner",
+  };
+  FolderCache folders;
+  for (const std::string& path : paths) {
+    int plainError = -1;
+    int handleError = -1;
+    const std::string plain = ReadAll(path, plainError);
+    EXPECT_EQ(ReadAll(path, handleError, &folders), plain) << path;
+    EXPECT_EQ(handleError, plainError) << path;
+  }
+  int errorNumber = 0;
+  EXPECT_EQ(ReadAll(paths[1], errorNumber, &folders), "") << "listed in .hidden";
+  EXPECT_EQ(ReadAll(paths[0], errorNumber, &folders), "offen@beispiel.de");
+}
+
+}  // namespace
+}  // namespace quorvex
