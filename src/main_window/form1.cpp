@@ -14,6 +14,7 @@
 #include "main_window/address_list_view.h"
 #include "main_window/banner_picture.h"
 #include "main_window/control_index.h"
+#include "main_window/intake_progress.h"
 #include "main_window/list_saver.h"
 #include "main_window/pictures.h"
 #include "main_window/status_line.h"
@@ -70,6 +71,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
   controls_.liste->setModel(model_);
   model_->List().panelsChanged = [this] { ShowPanels(); };
   intake_ = std::make_unique<DropIntake>(static_cast<IntakeReceiver&>(*this), std::move(services.readFile));
+  progress_ = new IntakeProgressDisplay(*controls_.sbar, [this] { return intake_->Engine().Progress(); });
   ConnectControls();
   PublishFilters();
 
@@ -79,7 +81,9 @@ Form1::Form1(WindowServices services, QWidget* parent)
 }
 
 Form1::~Form1() {
-  // The worker reports into this window: it must be gone first.
+  // The worker reports into this window: it must be gone first, and nothing may ask it for
+  // its progress afterwards.
+  progress_->Stop();
   intake_.reset();
   model_->List().panelsChanged = nullptr;
 }
@@ -165,6 +169,7 @@ void Form1::ClosingStep() {
   if (closed_) return;
   closed_ = true;
   intake_->StopAndJoin();
+  progress_->Stop();
   pendingDrops_.clear();
   hooks_.SaveWindowPlacement(*this);
   emit programEnded();
@@ -238,6 +243,7 @@ void Form1::TakeNextDrop() {
   filteringBusy_ = true;
   UpdateCommandStates();
   intake_->Start(std::move(drop.paths));
+  progress_->Start();
 }
 
 void Form1::EndDrop() {
@@ -267,6 +273,7 @@ ReadFailureAnswer Form1::AskReadFailure(const std::string& path, const std::stri
 void Form1::EndAfterCancel() { EndProgram(); }
 
 void Form1::IntakeFinished(IntakeOutcome outcome, const std::string& failure) {
+  progress_->Stop();
   if (closed_) return;
   if (outcome == IntakeOutcome::Cancelled) return EndProgram();
   filteringBusy_ = false;

@@ -23,6 +23,7 @@
 namespace quorvex {
 
 class AddressListModel;
+class IntakeProgressDisplay;
 class Clock;
 
 struct WindowServices {
@@ -98,6 +99,7 @@ class Form1 final : public QWidget, private IntakeReceiver {
   AddressListModel* model_ = nullptr;
   Form1Controls controls_;
   std::unique_ptr<DropIntake> intake_;
+  IntakeProgressDisplay* progress_ = nullptr;  // owned by the status line
   std::deque<DroppedData> pendingDrops_;
   bool filteringBusy_ = false;
   bool savingBusy_ = false;

@@ -45,6 +45,8 @@ void StatusLine::SetStatusText(const QString& text) {
   if (panels_[1]->text() != text) panels_[1]->setText(text);
 }
 
+void StatusLine::ReserveRightOfStatus(int pixels) { panels_[1]->setContentsMargins(0, 0, pixels, 0); }
+
 QString StatusLine::PanelText(int panel) const { return Panel(panel).text(); }
 
 const QLabel& StatusLine::Panel(int panel) const { return *panels_.at(static_cast<std::size_t>(panel - 1)); }

@@ -21,6 +21,9 @@ class StatusLine final : public QFrame {
 
   void SetCountText(const QString& text);
   void SetStatusText(const QString& text);
+  // Keeps the status text clear of this many pixels at the right end of panel 2, where the
+  // intake's progress is shown; 0 gives the panel back whole. The text itself is unchanged.
+  void ReserveRightOfStatus(int pixels);
   // Panel 1 to 4.
   QString PanelText(int panel) const;
   const QLabel& Panel(int panel) const;

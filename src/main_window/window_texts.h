@@ -29,6 +29,16 @@ inline const QString kEndWhileBusy = QStringLiteral(
     "Warnung: Quorvex bearbeitet zurzeit Ihre Daten! Wollen Sie das Programm wirklich jetzt "
     "schon beenden?");
 
+// The progress beside the status text: "1.234/100.000", and on hover
+// "1.234 von 100.000 Dateien, 12,3 MB von 512,0 MB".
+inline QString ProgressBarText(const QString& filesDone, const QString& filesFound) {
+  return QStringLiteral("%1/%2").arg(filesDone, filesFound);
+}
+inline QString ProgressDetailText(const QString& filesDone, const QString& filesFound, const QString& bytesDone,
+                                  const QString& bytesFound) {
+  return QStringLiteral("%1 von %2 Dateien, %3 von %4").arg(filesDone, filesFound, bytesDone, bytesFound);
+}
+
 // The save dialog.
 inline const QString kSaveTitle = QStringLiteral("Bitte wählen Sie einen Namen für die Adressliste ...");
 inline const QString kSaveFilter = QStringLiteral("Alle Dateien (*.*)");

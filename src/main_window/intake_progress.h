@@ -1,0 +1,46 @@
+#pragma once
+// How far a drop's intake has come, shown beside the status text: a small bar over the right
+// end of panel 2 that tells files done of files found (and, on hover, the bytes), visible only
+// while an intake runs. It asks the engine at most ten times a second; the four panels' texts
+// stay as they are.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "extraction/scan_progress.h"
+
+class QProgressBar;
+class QTimer;
+
+namespace quorvex {
+
+class StatusLine;
+
+class IntakeProgressDisplay final : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 100;
+
+  // progress: where the figures come from; called on the UI thread, may be called often.
+  IntakeProgressDisplay(StatusLine& statusLine, std::function<ScanProgress()> progress);
+
+  void Start();
+  void Stop();
+  bool Visible() const;
+  const QProgressBar& Bar() const { return *bar_; }
+
+  // "1.234/100.000" and "1.234 von 100.000 Dateien, 12,3 MB von 512,0 MB"
+  static QString BarText(const ScanProgress& progress);
+  static QString DetailText(const ScanProgress& progress);
+
+ private:
+  void Update();
+
+  StatusLine& statusLine_;
+  std::function<ScanProgress()> progress_;
+  QProgressBar* bar_ = nullptr;
+  QTimer* timer_ = nullptr;
+};
+
+}  // namespace quorvex
