@@ -275,7 +275,8 @@ IntakeOutcome Intake::TakeIn(const std::vector<std::string>& paths, IntakeHost& 
   if (!parallel) return TakeInOneByOne(paths, host);
   std::optional<ScanPipeline> pipeline;
   try {
-    const PipelineLimits limits{settings_.jobs, settings_.maxFilesInFlight, settings_.maxBytesInFlight};
+    const PipelineLimits limits{settings_.jobs, settings_.maxFilesInFlight, settings_.maxBytesInFlight,
+                                settings_.workerNiceness};
     pipeline.emplace(limits, settings_.reading, progress_);
   } catch (const std::system_error&) {
     // The system gives no more threads: the drop is taken in on this one, with the same result.

@@ -68,6 +68,9 @@ struct IntakeSettings {
   // Files and bytes in flight between the workers and the calling thread.
   std::size_t maxFilesInFlight = 1024;
   std::size_t maxBytesInFlight = 64 * 1024 * 1024;
+  // Added to the nice value of the threads that read ahead; a window keeps its
+  // user-interface thread ahead of them this way.
+  int workerNiceness = 0;
 };
 
 class Intake {

@@ -1,5 +1,8 @@
 #include "extraction/scan_pipeline.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -139,6 +142,11 @@ ScanPipeline::FileSlot* ScanPipeline::Claim() {
 }
 
 void ScanPipeline::WorkerLoop() {
+  if (limits_.workerNiceness > 0) {
+    // Per thread on Linux; raising one's own nice value needs no privilege. Best effort.
+    const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(19, now + limits_.workerNiceness));
+  }
   ScanBuffer buffer;
   FolderCache folders;
   std::unique_lock lock(mutex_);

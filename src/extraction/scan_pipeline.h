@@ -36,6 +36,8 @@ struct PipelineLimits {
   unsigned workers = 2;
   std::size_t maxFilesInFlight = 1024;
   std::size_t maxBytesInFlight = 64 * 1024 * 1024;
+  // Added to the workers' nice value: a window lets its user-interface thread go first.
+  int workerNiceness = 0;
 };
 
 // One step of the intake in the producer's order.

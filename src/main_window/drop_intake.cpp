@@ -26,6 +26,9 @@ constexpr std::chrono::milliseconds kCollectAddressesAfter{30};
 IntakeSettings SettingsFor(const FileReader& reader) {
   IntakeSettings settings;
   settings.jobs = DefaultJobs();
+  // The readers take every processor; the user-interface thread must still get its turn
+  // at once when the user does something.
+  settings.workerNiceness = 5;
   if (reader) {
     settings.reading.source = FileReading::Source::Reader;
     settings.reading.reader = reader;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 
 #include "main_window/status_line.h"
@@ -38,7 +39,11 @@ IntakeProgressDisplay::IntakeProgressDisplay(StatusLine& statusLine, std::functi
   bar_->setAlignment(Qt::AlignCenter);
   // A hundred thousand of a hundred thousand must fit the bar on one line.
   QFont font = bar_->font();
-  font.setPointSizeF(font.pointSizeF() * 0.8);
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * 0.8);
+  } else {
+    font.setPixelSize(std::max(1, font.pixelSize() * 4 / 5));
+  }
   bar_->setFont(font);
   bar_->hide();
   timer_ = new QTimer(this);
