@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kBufferKept = 8 * 1024 * 1024;
 // Files ready at the front before a waiting consumer is woken.
 constexpr std::size_t kWakeBatch = 32;
+// Spare room for addresses kept for reuse: how many, and how big each may be.
+constexpr std::size_t kMostSpare = 256;
+constexpr std::size_t kLargestSpare = 64 * 1024;
 
 }  // namespace
 
@@ -68,6 +71,12 @@ bool ScanPipeline::Ending() const {
 
 ScanPipeline::Next ScanPipeline::TakeNext(PipelineStep& step, std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
+  std::string& used = step.findings.addresses;
+  if (used.capacity() > 0 && used.capacity() <= kLargestSpare && spare_.size() < kMostSpare) {
+    used.clear();
+    spare_.push_back(std::move(used));
+    used = std::string();
+  }
   const auto canGoOn = [this] { return ending_ || FrontReady() || (closed_ && steps_.empty()); };
   if (!canGoOn()) {
     consumerWaiting_ = true;
@@ -135,6 +144,10 @@ ScanPipeline::FileSlot* ScanPipeline::Claim() {
   if (!HasRoom() || claimIndex_ >= files_.size()) return nullptr;
   FileSlot& slot = files_[claimIndex_++];
   slot.state = FileSlot::State::Claimed;
+  if (!spare_.empty()) {
+    slot.findings.addresses = std::move(spare_.back());
+    spare_.pop_back();
+  }
   ++filesInFlight_;
   ++working_;
   peakFilesInFlight_ = std::max(peakFilesInFlight_, filesInFlight_);

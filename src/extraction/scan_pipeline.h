@@ -72,7 +72,8 @@ class ScanPipeline {
   // Consumer side: the next step in order, once it is ready (a File step once its file is).
   enum class Next { Step, NotYet, End };
   // NotYet when nothing was ready within wait (so the consumer can look for a stop request);
-  // End when the producer closed and every step was taken, or the pipeline is ending.
+  // End when the producer closed and every step was taken, or the pipeline is ending. What
+  // step held before is given back: its room for addresses serves a later file.
   Next TakeNext(PipelineStep& step, std::chrono::milliseconds wait);
   // Wakes every wait and stops the workers; what they were doing is dropped. Joined here or
   // in the destructor.
@@ -112,6 +113,9 @@ class ScanPipeline {
   std::condition_variable workChanged_;   // workers wait here for files or room
   std::deque<PipelineStep> steps_;
   std::deque<FileSlot> files_;        // references stay valid while others come and go
+  // Room for addresses handed back by the consumer, for the workers to fill again: one
+  // allocation per file, freed on another thread, cost more than scanning a small file.
+  std::vector<std::string> spare_;
   std::size_t claimIndex_ = 0;        // in files_: the first file no worker has claimed
   std::size_t filesInFlight_ = 0;
   std::size_t bytesInFlight_ = 0;
