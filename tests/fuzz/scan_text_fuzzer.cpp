@@ -1,9 +1,11 @@
 // The fast scanner against the plain one written straight from the rules: any difference in
-// the addresses found, their order or the number of "@" examined aborts.
+// the addresses found, their order or the number of "@" examined aborts. The same text fed in
+// windows (as big files are read) must give the same addresses too.
 //
-// Input: one byte of filter switches (bit 0 must-contain ticked, bit 1 must-not-contain
-// ticked, bit 2 a sink that stops early), the two typed filter texts each as a length byte
-// and its bytes, then the file's bytes.
+// Input: one byte of switches (bit 0 must-contain ticked, bit 1 must-not-contain ticked,
+// bit 2 a sink that stops early, bits 3 to 7 the window size less one), the two typed filter
+// texts each as a length byte and its bytes, then the file's bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "extraction/filter_settings.h"
 #include "extraction/scanner.h"
+#include "extraction/windowed_scan.h"
 #include "fuzz_input.h"
 #include "reference_scanner.h"
 
@@ -32,6 +35,40 @@ class CollectingSink : public quorvex::AddressSink {
  private:
   std::size_t limit_;
 };
+
+// Hands out the filters as the windowed scan asks for them, and counts the asking.
+class WindowHooks : public quorvex::WindowedScan::Hooks {
+ public:
+  explicit WindowHooks(quorvex::FilterSettings filters) : filters_(std::move(filters)) {}
+  quorvex::FilterSettings FiltersAtFirstAtSign() override {
+    ++fetches;
+    return filters_;
+  }
+  bool Take(std::string_view address) override {
+    addresses.emplace_back(address);
+    return true;
+  }
+  std::vector<std::string> addresses;
+  int fetches = 0;
+
+ private:
+  quorvex::FilterSettings filters_;
+};
+
+// Each window in a buffer of exactly its size, so a read past a window's end is caught.
+std::vector<std::string> ScanInWindows(std::string_view text, std::size_t window,
+                                       const quorvex::FilterSettings& filters, int& fetches) {
+  WindowHooks hooks(filters);
+  quorvex::WindowedScan scan(hooks);
+  for (std::size_t offset = 0; offset < text.size(); offset += window) {
+    const std::vector<char> piece(text.begin() + static_cast<std::ptrdiff_t>(offset),
+                                  text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), offset + window)));
+    scan.Feed(std::string_view(piece.data(), piece.size()));
+  }
+  scan.Finish();
+  fetches = hooks.fetches;
+  return hooks.addresses;
+}
 
 std::string Listed(const std::vector<std::string>& addresses) {
   std::string out = "[";
@@ -62,6 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           ")\n  reference: " + Listed(expected.addresses) + " after " +
                           std::to_string(expected.atSigns) + " @\n  scanner:   " + Listed(whole.addresses) +
                           " after " + std::to_string(summary.atSigns) + " @");
+  }
+
+  const std::size_t window = 1 + (switches >> 3);
+  int fetches = 0;
+  const std::vector<std::string> windowed = ScanInWindows(text, window, filters, fetches);
+  const bool hasAtSign = text.find('@') != std::string_view::npos;
+  if (windowed != expected.addresses || fetches != (hasAtSign ? 1 : 0)) {
+    quorvex::fuzz::Broken("windows of " + std::to_string(window) + " bytes differ from the reference on " +
+                          Escaped(text) + "\n  reference: " + Listed(expected.addresses) +
+                          "\n  windowed:  " + Listed(windowed) + ", filters fetched " + std::to_string(fetches) +
+                          " times");
   }
 
   // A sink that has enough ends the scan right after the address it refused to go on from.
