@@ -60,6 +60,26 @@ void BM_AddAddressMillionRepeats(benchmark::State& state) {
 }
 BENCHMARK(BM_AddAddressMillionRepeats)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Sorting off, as during a window's intake: the million arrive in batches of the given size.
+// Guards against growing the rows by exactly one batch each time, which copied the whole list
+// per batch.
+void BM_AddAddressesBatches(benchmark::State& state) {
+  const std::vector<std::string>& addresses = MillionAddresses();
+  const auto batchSize = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    auto list = std::make_unique<AddressList>();
+    for (std::size_t start = 0; start < addresses.size(); start += batchSize) {
+      const std::size_t count = std::min(batchSize, addresses.size() - start);
+      benchmark::DoNotOptimize(list->AddAddresses(std::span(addresses).subspan(start, count)));
+    }
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+BENCHMARK(BM_AddAddressesBatches)->Arg(100)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Sorting on (as after a deletion): the million arrive in batches of the given size.
 void BM_AddAddressesSortedBatches(benchmark::State& state) {
   const std::vector<std::string>& addresses = MillionAddresses();

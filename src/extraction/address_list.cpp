@@ -96,7 +96,10 @@ AddressList::BatchResult AddressList::AddAddresses(std::span<const std::string> 
       index_.ReserveOneMore();
       index_.Insert(added.back().text.get(), hash);  // so that a repeat within the batch is seen
     }
-    rows_.reserve(rows_.size() + added.size());  // the last allocation: the rest cannot fail
+    // The last allocation: the rest cannot fail. Grown geometrically, since an exact-size
+    // reserve per batch copies the whole list every time and made many batches quadratic.
+    const std::size_t needed = rows_.size() + added.size();
+    if (needed > rows_.capacity()) rows_.reserve(std::max(needed, 2 * rows_.capacity()));
   } catch (...) {
     // The index points at rows of the batch that are about to vanish.
     RebuildIndex();
