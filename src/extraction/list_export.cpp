@@ -6,6 +6,7 @@
 
 #include "extraction/address_list.h"
 #include "util/messages.h"
+#include "util/paths.h"
 
 namespace quorvex {
 
@@ -69,6 +70,12 @@ std::string ProposedListFileName(std::string_view programFolder, const LocalDate
   name += ").";
   name += csv ? "csv" : "txt";
   return name;
+}
+
+std::string ListProposalFolder(std::string_view programFolder, bool programFolderWritable,
+                               std::string_view homeFolder) {
+  if (programFolderWritable || homeFolder.empty()) return WithTrailingBackslash(programFolder);
+  return WithTrailingBackslash(homeFolder);
 }
 
 }  // namespace quorvex

@@ -27,6 +27,12 @@ class SystemClock final : public Clock {
 // by CR LF; nothing else: no quoting, no byte-order mark.
 std::string BuildListFileContent(const AddressList& list, bool csv);
 
+// The folder the list is proposed in: the program's own folder, unless the user cannot write
+// there (an installed program), where a plain "save" would only fail; then the home folder.
+// Both results end in a separator.
+std::string ListProposalFolder(std::string_view programFolder, bool programFolderWritable,
+                               std::string_view homeFolder);
+
 // programFolder (ending in a separator) + "e-Mail-Adressen (dd.mm.yyyy hh-mm-ss).txt|csv".
 std::string ProposedListFileName(std::string_view programFolder, const LocalDateTime& now, bool csv);
 

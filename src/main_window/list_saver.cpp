@@ -1,6 +1,9 @@
 #include "main_window/list_saver.h"
 
+#include <QDir>
 #include <QFile>
+#include <unistd.h>
+
 #include <cerrno>
 #include <new>
 
@@ -14,7 +17,10 @@ namespace quorvex {
 
 void SaveListThroughDialog(QWidget& parent, Dialogs& dialogs, const Clock& clock, const AddressList& list,
                            const std::function<bool()>& csvMode) {
-  const std::string proposed = ProposedListFileName(ProgramFolder(), clock.Now(), csvMode());
+  const std::string programFolder = ProgramFolder();
+  const std::string folder = ListProposalFolder(
+      programFolder, ::access(programFolder.c_str(), W_OK) == 0, QFile::encodeName(QDir::homePath()).toStdString());
+  const std::string proposed = ProposedListFileName(folder, clock.Now(), csvMode());
   const QString chosen =
       dialogs.AskSaveFileName(&parent, window_text::kSaveTitle, QFile::decodeName(proposed.c_str()),
                               window_text::kSaveFilter);

@@ -51,6 +51,14 @@ TEST(ProposedListFileName, DatedNameInTheProgramFolder) {
   }
 }
 
+// An installed program's folder cannot be written by the user: proposing the list there made a
+// plain "save" fail.
+TEST(ListProposalFolder, HomeFolderWhenTheProgramFolderIsNotWritable) {
+  EXPECT_EQ(quorvex::ListProposalFolder("/opt/q/", true, "/home/anna"), "/opt/q/");
+  EXPECT_EQ(quorvex::ListProposalFolder("/usr/lib/quorvex/", false, "/home/anna"), "/home/anna/");
+  EXPECT_EQ(quorvex::ListProposalFolder("/usr/lib/quorvex/", false, ""), "/usr/lib/quorvex/");
+}
+
 TEST(SystemClock, GivesACalendarDate) {
   const LocalDateTime now = SystemClock{}.Now();
   EXPECT_GE(now.year, 2024);  // catches a year still counted from 1900
