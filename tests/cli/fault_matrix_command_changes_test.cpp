@@ -109,9 +109,10 @@ TEST(FaultMatrixCommand, FileCutBackAndRefilledWhileScannedGivesNoErrorAndNoGarb
   ::close(fd);
 }
 
-// The walk lists both subfolders before either is scanned. When it opens the second of them,
-// the first (listed completely by then) goes away: its files were collected but are gone
-// when their turn comes, and are passed over like any vanished file.
+// When the walk opens the second subfolder, the first (listed completely by then) goes away.
+// Its files were collected; the readers, which start on a folder's files while the walk goes
+// on, may have read some of them already, and the rest are gone when their turn comes. Those
+// are passed over like any vanished file: no message, and everything else is found.
 TEST(FaultMatrixCommand, FolderRemovedBetweenWalkAndScanIsPassedOverQuietly) {
   const TempDir temp;
   const std::string folder = temp.MakeFolder("D");
@@ -139,9 +140,19 @@ TEST(FaultMatrixCommand, FolderRemovedBetweenWalkAndScanIsPassedOverQuietly) {
   const ScanRun run = RunScanInChild({folder}, Watchdog(60));
   ASSERT_FALSE(run.child.timedOut);
   ASSERT_EQ(removed.empty(), false) << "the walk never opened both subfolders";
-  const std::string kept =
-      removed == temp / "D/a" ? "zweiter@beispiel.de\n" : "erster2@beispiel.de\nerster@beispiel.de\n";
-  EXPECT_EQ(SortedLines(run.out), SortedLines("bleibt@beispiel.de\n" + kept));
+  const bool firstGone = removed == temp / "D/a";
+  const std::vector<std::string> kept =
+      firstGone ? std::vector<std::string>{"zweiter@beispiel.de"}
+                : std::vector<std::string>{"erster2@beispiel.de", "erster@beispiel.de"};
+  const std::vector<std::string> gone =
+      firstGone ? std::vector<std::string>{"erster2@beispiel.de", "erster@beispiel.de"}
+                : std::vector<std::string>{"zweiter@beispiel.de"};
+  std::vector<std::string> found = SortedLines(run.out);
+  for (const std::string& address : gone) std::erase(found, address);  // read in time or not: both are right
+  std::vector<std::string> expected = kept;
+  expected.push_back("bleibt@beispiel.de");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected) << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.ExitCode(), 0);
 }

@@ -108,8 +108,8 @@ TEST(FaultMatrixChangingFiles, FileCutBackAndRefilledWhileReadGivesAPrefixEachTi
 // worth the name: /proc/self/pagemap holds 8 bytes for every page of the address space, some
 // 256 GiB. Its read must stop within bounded memory (with part of it, or with a read failure)
 // instead of filling the memory until the system kills the program; a dropped "/" walks
-// through /proc. Open fault in the reader (the whole-file read and the read of a file at its
-// turn in the intake both read on to the end): fails until such a read is bounded.
+// through /proc. Regression: both the whole-file read and the read of a file at its turn in
+// the intake read such a file on until the memory ran out.
 TEST(FaultMatrixChangingFiles, KernelFileWithoutAnEndIsNotReadIntoAllMemory) {
   testing::ChildSettings settings;
   settings.timeout = std::chrono::seconds(120);
