@@ -60,7 +60,7 @@ QString CaptionInFont(const QString& caption, int buttonWidth, const QFont& font
   return text;
 }
 
-struct ButtonSpec {
+struct ButtonPlan {
   QPushButton* button;
   QString caption;
   int width;
@@ -69,22 +69,22 @@ struct ButtonSpec {
 // The long captions take two lines inside the buttons' fixed size. Desktop fonts differ in
 // width; where a caption would still not fit, all three buttons get a smaller font (the same
 // one, so the row looks even) rather than a caption being cut off.
-void FitCaptions(const std::vector<ButtonSpec>& buttons) {
+void FitCaptions(const std::vector<ButtonPlan>& buttons) {
   QFont font = buttons.front().button->font();
   for (;;) {
     bool allFit = true;
-    for (const ButtonSpec& spec : buttons) {
+    for (const ButtonPlan& plan : buttons) {
       bool fits = false;
-      CaptionInFont(spec.caption, spec.width, font, &fits);
+      CaptionInFont(plan.caption, plan.width, font, &fits);
       allFit = allFit && fits;
     }
     if (allFit || font.pointSizeF() - 0.5 < kSmallestPointSize) break;
     font.setPointSizeF(font.pointSizeF() - 0.5);
   }
-  for (const ButtonSpec& spec : buttons) {
+  for (const ButtonPlan& plan : buttons) {
     bool fits = false;
-    spec.button->setFont(font);
-    spec.button->setText(CaptionInFont(spec.caption, spec.width, font, &fits));
+    plan.button->setFont(font);
+    plan.button->setText(CaptionInFont(plan.caption, plan.width, font, &fits));
   }
 }
 
