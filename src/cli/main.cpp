@@ -1,6 +1,7 @@
 // quorvex-scan: the engine of the window for the command line.
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "cli/cli_texts.h"
@@ -40,5 +41,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Scan:
       break;
   }
-  return quorvex::cli::RunScan(commandLine.options);
+  try {
+    return quorvex::cli::RunScan(commandLine.options);
+  } catch (const std::bad_alloc&) {
+    // An endless path list (--files-from /dev/zero) or a list bigger than memory ends here,
+    // with a word instead of an abort.
+    Print(stderr, std::string(cli_text::kProgramName) + ": Nicht genug Arbeitsspeicher. Der Lauf wird abgebrochen.\n");
+    return quorvex::cli::kTrouble;
+  }
 }
