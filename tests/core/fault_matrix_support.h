@@ -36,6 +36,20 @@
 
 namespace quorvex::testing {
 
+// AddressSanitizer keeps terabytes of shadow address space and bookkeeping of its own: under
+// it a child's peak memory says little, and an address-space limit stops it from starting.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kBuiltWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+inline constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
 // ---------------------------------------------------------------- special files
 
 inline std::string MakeFifoAt(const std::string& path) {
@@ -199,6 +213,32 @@ struct ChildOutcome {
   std::string report;        // what the child wrote to its report descriptor
   long peakKilobytes = 0;    // the child's peak resident memory
 };
+
+inline ChildSettings Watchdog(std::chrono::seconds timeout) {
+  ChildSettings settings;
+  settings.timeout = timeout;
+  return settings;
+}
+
+// Root is refused nothing, so a test of a refused permission runs its child as nobody.
+inline ChildSettings WithoutRoot(std::chrono::seconds timeout = std::chrono::seconds(60)) {
+  ChildSettings settings = Watchdog(timeout);
+  settings.privileges = Privileges::Nobody;
+  return settings;
+}
+
+// The child and every thread it starts get a stack of stackBytes: a walk that recursed once per
+// folder level would overflow it long before 2,000 levels.
+inline ChildSettings SmallStack(std::chrono::seconds timeout, rlim_t stackBytes) {
+  ChildSettings settings = Watchdog(timeout);
+  settings.prepare = [stackBytes] {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_STACK, &limit);
+    limit.rlim_cur = stackBytes;
+    return ::setrlimit(RLIMIT_STACK, &limit) == 0;
+  };
+  return settings;
+}
 
 inline constexpr int kChildUnsupported = 197;
 inline constexpr int kChildThrew = 198;

@@ -1,0 +1,129 @@
+// quorvex-scan given a path list bigger than the memory it may use: an endless list
+// (/dev/zero), a list file several times that size without a line break, and one line that
+// never ends, coming down a pipe. Under an address-space limit each run ends in bounded time
+// with the German word for it and status 2; no list file is written and an old one stays.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fault_matrix_command.h"
+#include "fault_matrix_save_targets.h"
+#include "fault_matrix_trees.h"
+#include "temp_dir.h"
+#include "util/unique_fd.h"
+
+namespace quorvex {
+namespace {
+
+using testing::RunScanInChild;
+using testing::ScanRun;
+using testing::TempDir;
+
+// Room for the program, its worker threads and their stacks and heaps, and a few hundred MB of
+// list; a list that outgrows it has to end the run.
+constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
+
+constexpr std::string_view kOutOfMemory = "quorvex-scan: Nicht genug Arbeitsspeicher. Der Lauf wird abgebrochen.\n";
+
+testing::ChildSettings WithLimitedAddressSpace() {
+  testing::ChildSettings settings = testing::Watchdog(std::chrono::seconds(120));
+  settings.prepare = [] {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = kAddressSpace;
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+  };
+  // Should the limit not hold, the run is stopped before it takes the machine's memory.
+  settings.memoryLimitKilobytes = 2 * 1024 * 1024;
+  return settings;
+}
+
+// A named pipe kept full of "x" without a line break, a NUL or an end: a path list of one line
+// that never stops. The feeder holds the pipe open for reading too, so it never waits for the
+// command and never sees it go.
+class EndlessLine {
+ public:
+  explicit EndlessLine(const std::string& path)
+      : path_(testing::MakeFifoAt(path)), pipe_(::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
+    if (!pipe_.Valid()) throw std::runtime_error("open " + path_);
+    feeder_ = std::thread([this] { Feed(); });
+  }
+  ~EndlessLine() {
+    stop_ = true;
+    feeder_.join();
+  }
+  EndlessLine(const EndlessLine&) = delete;
+  EndlessLine& operator=(const EndlessLine&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Feed() {
+    const std::string chunk(65536, 'x');
+    while (!stop_) {
+      pollfd wait{pipe_.Get(), POLLOUT, 0};
+      if (::poll(&wait, 1, 20) <= 0) continue;
+      if (::write(pipe_.Get(), chunk.data(), chunk.size()) < 0 && errno != EAGAIN && errno != EINTR) return;
+    }
+  }
+
+  std::string path_;
+  UniqueFd pipe_;
+  std::atomic<bool> stop_{false};
+  std::thread feeder_;
+};
+
+struct OverflowCase {
+  const char* name;
+  std::string list;
+  std::vector<std::string> options;
+};
+
+TEST(FaultMatrixCommand, PathListBiggerThanMemoryEndsWithAGermanMessageAndStatusTwo) {
+  if (testing::kBuiltWithAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory and cannot start "
+                    "under an address-space limit";
+  }
+  const TempDir temp;
+  // Nothing but NUL bytes: a NUL-separated list of empty entries, 6 GiB of it without a
+  // line break, as a regular file whose size is known before it is read.
+  const std::string sparse = temp / "liste-ohne-zeilenende";
+  testing::MakeSparseFile(sparse, off_t{6} << 30, "", "");
+  const EndlessLine endless(temp / "endlos");
+  const std::string folder = temp.MakeFolder("ausgabe");
+  const std::string oldList = temp.WriteFile("ausgabe/liste.txt", testing::kOldList);
+
+  const OverflowCase cases[] = {
+      {"endless list, addresses to standard output", "/dev/zero", {}},
+      {"endless list, -o a new file", "/dev/zero", {"-o", folder + "/neu.txt"}},
+      {"6 GiB list file, -o over an old list", sparse, {"-o", oldList, "--sort"}},
+      {"one endless line, -o a new CSV file", endless.Path(), {"-o", folder + "/neu.csv", "--csv"}},
+  };
+  for (const OverflowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--files-from", c.list});
+    const ScanRun run = RunScanInChild(arguments, WithLimitedAddressSpace());
+    ASSERT_FALSE(run.child.timedOut) << "quorvex-scan did not end";
+    ASSERT_FALSE(run.child.overMemory) << "the address-space limit did not hold";
+    ASSERT_FALSE(run.child.unsupported) << "the address space could not be limited";
+    EXPECT_EQ(run.child.signal, 0) << "quorvex-scan was killed (an uncaught allocation failure aborts)";
+    EXPECT_EQ(run.err, kOutOfMemory);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.ExitCode(), 2);
+
+    const testing::SaveLeftovers left = testing::LookAt(oldList);
+    EXPECT_EQ(left.bytes, testing::kOldList);
+    EXPECT_EQ(left.entries, std::vector<std::string>{"liste.txt"}) << "a list file was written";
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
