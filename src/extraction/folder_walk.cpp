@@ -91,7 +91,7 @@ class FolderWalk {
     return dir;
   }
 
-  enum class EntryKind { File, Folder, Unreadable };
+  enum class EntryKind { RegularFile, File, Folder, Unreadable };
 
   // d_type answers without a system call on every common file system; only links and file
   // systems that do not fill it in need a look at the entry itself (links followed).
@@ -108,6 +108,8 @@ class FolderWalk {
         }
         return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::File;
       }
+      case DT_REG:
+        return EntryKind::RegularFile;
       default:
         return EntryKind::File;
     }
@@ -134,12 +136,15 @@ class FolderWalk {
         continue;
       }
       int error = 0;
-      switch (KindOf(dir.get(), *entry, error)) {
+      const EntryKind kind = KindOf(dir.get(), *entry, error);
+      switch (kind) {
         case EntryKind::Folder:
           pending_.push_back(std::move(child));
           break;
+        case EntryKind::RegularFile:
         case EntryKind::File:
           fileList_.push_back(std::move(child));
+          if (hooks_.listedRegular != nullptr) hooks_.listedRegular->push_back(kind == EntryKind::RegularFile);
           break;
         case EntryKind::Unreadable:
           Report(WalkProblemKind::EntryUnreadable, std::move(child), error);
@@ -164,7 +169,10 @@ std::string FolderPrefix(std::string_view folder) {
 
 void CollectFiles(const std::string& folder, bool newList, std::vector<std::string>& fileList,
                   const WalkHooks& hooks) {
-  if (newList) fileList.clear();
+  if (newList) {
+    fileList.clear();
+    if (hooks.listedRegular != nullptr) hooks.listedRegular->clear();
+  }
   FolderWalk(fileList, hooks).Run(folder);
 }
 

@@ -27,6 +27,10 @@ struct WalkHooks {
   std::function<void(const WalkProblem&)> reportProblem;
   // Asked after each listed folder; true ends the walk early.
   std::function<bool()> stopRequested;
+  // When set, gets one flag for each file appended to fileList (emptied with it): whether the
+  // folder's listing named it a regular file rather than a link or something unknown, which
+  // lets a reader open it without looking at it first.
+  std::vector<bool>* listedRegular = nullptr;
 };
 
 // Appends the full paths of all files below folder to fileList; with newList set, fileList is

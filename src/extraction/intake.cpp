@@ -27,13 +27,15 @@ class IntakeSteps {
   virtual ~IntakeSteps() = default;
   // Before each dropped path and after a walk; true ends the intake.
   virtual bool StopRequested() = 0;
-  // After each listed folder of a walk; soFar: the files the walk has found so far, in order.
-  virtual bool WalkStopRequested(const std::vector<std::string>& soFar) = 0;
+  // After each listed folder of a walk; soFar: the files the walk has found so far, in order,
+  // and for each whether its listing named it a regular file.
+  virtual bool WalkStopRequested(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) = 0;
   virtual void ShowStatus(std::string text) = 0;
   virtual void ShowStopMessage(std::string text) = 0;
   virtual void ReportWalkProblem(const WalkProblem& problem) = 0;
   // A walked folder's files are about to be scanned.
-  virtual void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files) = 0;
+  virtual void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files,
+                               const std::vector<bool>& listedRegular) = 0;
   // One file, standing at index in files; false ends the intake.
   virtual bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) = 0;
   // After each file of a walked folder; true ends the intake.
@@ -46,9 +48,11 @@ class IntakeSteps {
 std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::string>& paths, IntakeSteps& steps) {
   std::shared_ptr<const std::vector<std::string>> lastFolder;
   std::vector<std::string> files;
+  std::vector<bool> listedRegular;
   const WalkHooks hooks{
       [&steps](const WalkProblem& problem) { steps.ReportWalkProblem(problem); },
-      [&steps, &files] { return steps.WalkStopRequested(files); },
+      [&steps, &files, &listedRegular] { return steps.WalkStopRequested(files, listedRegular); },
+      &listedRegular,
   };
   struct FinishedAtEnd {
     IntakeSteps& steps;
@@ -74,7 +78,7 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
     lastFolder = std::make_shared<const std::vector<std::string>>(std::move(files));
     // A walk cut short must not pass for the whole folder.
     if (steps.StopRequested()) return lastFolder;
-    steps.FolderCollected(lastFolder);
+    steps.FolderCollected(lastFolder, listedRegular);
     for (std::size_t i = 0; i < lastFolder->size(); ++i) {
       if (!steps.ScanFile(lastFolder, i)) return lastFolder;
       if (steps.StopRequestedAfterFolderFile()) return lastFolder;
@@ -103,11 +107,14 @@ class OneByOneSteps final : public IntakeSteps {
   IntakeOutcome outcome = IntakeOutcome::Completed;
 
   bool StopRequested() override { return Stop(host_.StopRequested()); }
-  bool WalkStopRequested(const std::vector<std::string>&) override { return host_.StopRequested(); }
+  bool WalkStopRequested(const std::vector<std::string>&, const std::vector<bool>&) override {
+    return host_.StopRequested();
+  }
   void ShowStatus(std::string text) override { host_.ShowStatus(text); }
   void ShowStopMessage(std::string text) override { host_.ShowStopMessage(text); }
   void ReportWalkProblem(const WalkProblem& problem) override { host_.ReportWalkProblem(problem); }
-  void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files) override {
+  void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files,
+                       const std::vector<bool>&) override {
     progress_.filesFound += files->size();
     host_.FolderCollected(*files);
   }
@@ -139,11 +146,11 @@ class ProducerSteps final : public IntakeSteps {
   ProducerSteps(ScanPipeline& pipeline, ProgressCounters& progress) : pipeline_(pipeline), progress_(progress) {}
 
   bool StopRequested() override { return !Push(PipelineStep::Kind::StopCheck); }
-  bool WalkStopRequested(const std::vector<std::string>& soFar) override {
+  bool WalkStopRequested(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) override {
     // A new walk begins with an empty list.
     if (soFar.size() < filesSent_) filesSent_ = 0;
     if (soFar.size() - filesSent_ >= kBatch) {
-      std::vector<std::string> found(soFar.begin() + static_cast<std::ptrdiff_t>(filesSent_), soFar.end());
+      std::vector<FileToRead> found = FilesFrom(soFar, listedRegular, filesSent_);
       filesSent_ = soFar.size();
       progress_.filesFound += found.size();
       if (!pipeline_.PushFiles(found)) return true;
@@ -161,10 +168,10 @@ class ProducerSteps final : public IntakeSteps {
     steps_.push_back(std::move(step));
     Flush();
   }
-  void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files) override {
+  void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files,
+                       const std::vector<bool>& listedRegular) override {
     // What the walk found after the last batch it sent.
-    std::vector<std::string> rest(files->begin() + static_cast<std::ptrdiff_t>(std::min(filesSent_, files->size())),
-                                  files->end());
+    std::vector<FileToRead> rest = FilesFrom(*files, listedRegular, filesSent_);
     filesSent_ = 0;
     progress_.filesFound += rest.size();
     pipeline_.PushFiles(rest);
@@ -178,7 +185,7 @@ class ProducerSteps final : public IntakeSteps {
   bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) override {
     if (!inFolder_) {
       ++progress_.filesFound;
-      std::vector<std::string> one{(*files)[index]};
+      std::vector<FileToRead> one{FileToRead{(*files)[index]}};
       if (!pipeline_.PushFiles(one)) return false;
     }
     PipelineStep step;
@@ -195,6 +202,18 @@ class ProducerSteps final : public IntakeSteps {
   static constexpr std::size_t kBatch = 256;
 
   bool Flush() { return steps_.empty() || pipeline_.PushSteps(steps_); }
+
+  // The walk's files from index first on. A flag the walk could not note (no memory for it)
+  // counts as not known to be regular.
+  static std::vector<FileToRead> FilesFrom(const std::vector<std::string>& files,
+                                           const std::vector<bool>& listedRegular, std::size_t first) {
+    std::vector<FileToRead> result;
+    result.reserve(files.size() - std::min(first, files.size()));
+    for (std::size_t i = first; i < files.size(); ++i) {
+      result.push_back(FileToRead{files[i], i < listedRegular.size() && listedRegular[i]});
+    }
+    return result;
+  }
 
   bool Push(PipelineStep::Kind kind, std::string text = {}) {
     // A status or a check begins the next dropped path: no folder's files follow.

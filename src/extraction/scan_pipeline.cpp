@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "extraction/windowed_scan.h"
+
 namespace quorvex {
 
 namespace {
 
 // A worker's buffer that grew for a big file is given back rather than kept.
 constexpr std::size_t kBufferKept = 8 * 1024 * 1024;
+// Files up to this size are read whole ahead of their turn, bigger ones in windows.
+constexpr std::uint64_t kWholeReadLargest = 1024 * 1024;
 // Files ready at the front before a waiting consumer is woken.
 constexpr std::size_t kWakeBatch = 32;
 // Spare room for addresses kept for reuse: how many, and how big each may be.
@@ -34,11 +38,15 @@ ScanPipeline::ScanPipeline(const PipelineLimits& limits, const FileReading& read
 
 ScanPipeline::~ScanPipeline() { End(); }
 
-bool ScanPipeline::PushFiles(std::vector<std::string>& paths) {
+bool ScanPipeline::PushFiles(std::vector<FileToRead>& files) {
   std::unique_lock lock(mutex_);
   if (ending_) return false;
-  for (std::string& path : paths) files_.push_back(FileSlot{std::move(path)});
-  paths.clear();
+  for (FileToRead& file : files) {
+    FileSlot& slot = files_.emplace_back();
+    slot.path = std::move(file.path);
+    slot.listedRegular = file.listedRegular;
+  }
+  files.clear();
   const bool wakeWorkers = workersWaiting_ > 0 && HasRoom();
   lock.unlock();
   if (wakeWorkers) workChanged_.notify_all();
@@ -191,17 +199,60 @@ void ScanPipeline::WorkerLoop() {
   }
 }
 
+void ScanPipeline::ScanInWindows(ReadableFile& file, ScanBuffer& buffer, FileFindings& findings) const {
+  class Collector final : public WindowedScan::Hooks {
+   public:
+    explicit Collector(std::string& into) : sink_(into) {}
+    FilterSettings FiltersAtFirstAtSign() override { return {}; }
+    bool Take(std::string_view address) override { return sink_.Take(address); }
+
+   private:
+    FindingsSink sink_;
+  } collector(findings.addresses);
+
+  WindowedScan scan(collector);
+  // As far as the file reached at opening, as a whole read goes.
+  const std::uint64_t size = file.SizeHint();
+  const std::size_t windowSize = reading_.windowSize;
+  buffer.Reserve(windowSize);
+  std::uint64_t offset = 0;
+  while (offset < size) {
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(windowSize, size - offset));
+    const std::int64_t count = file.ReadAt(offset, buffer.Data(), room, findings.errorNumber);
+    if (count < 0) {
+      // Asked about at the file's turn, which reads it afresh: nothing found so far counts.
+      findings.addresses.clear();
+      return;
+    }
+    const auto got = static_cast<std::size_t>(count);
+    scan.Feed(std::string_view(buffer.Data(), got));
+    offset += got;
+    if (got < room) break;  // the file shrank
+  }
+  scan.Finish();
+  findings.bytes = offset;
+  findings.hasAtSign = scan.SawAtSign();
+}
+
 void ScanPipeline::Work(FileSlot& slot, ScanBuffer& buffer, FolderCache& folders) const {
   FileFindings& findings = slot.findings;
   std::string_view text;
   std::string whole;
   if (reading_.source == FileReading::Source::Files) {
-    ReadableFile file = ReadableFile::Open(slot.path, findings.errorNumber, &folders);
+    ReadableFile file = slot.listedRegular ? ReadableFile::OpenListed(slot.path, findings.errorNumber, folders)
+                                           : ReadableFile::Open(slot.path, findings.errorNumber, &folders);
     if (findings.errorNumber != 0) return;
     progress_.bytesFound.fetch_add(file.SizeHint(), std::memory_order_relaxed);
     if (file.SizeHint() >= reading_.windowedFrom) {
       findings.deferred = true;
       findings.bytes = file.SizeHint();
+      return;
+    }
+    // Beyond a few windows a whole read would grow the buffer into fresh memory for every such
+    // file (its pages faulted in one by one, then given back): read it in windows of the
+    // buffer the worker keeps instead.
+    if (file.SizeHint() > kWholeReadLargest && reading_.windowSize > 0) {
+      ScanInWindows(file, buffer, findings);
       return;
     }
     const std::int64_t size = ReadAllInto(file, buffer, findings.errorNumber);
@@ -214,10 +265,10 @@ void ScanPipeline::Work(FileSlot& slot, ScanBuffer& buffer, FolderCache& folders
     text = whole;
   }
   findings.bytes = text.size();
-  findings.hasAtSign = !text.empty() && std::memchr(text.data(), '@', text.size()) != nullptr;
-  if (!findings.hasAtSign) return;
+  // The scan looks for the first "@" itself; a look of its own first would read the text
+  // up to there twice.
   FindingsSink sink(findings.addresses);
-  ScanText(text, FilterSettings{}, sink);
+  findings.hasAtSign = ScanText(text, FilterSettings{}, sink).atSigns > 0;
 }
 
 }  // namespace quorvex

@@ -40,6 +40,12 @@ struct PipelineLimits {
   int workerNiceness = 0;
 };
 
+// A file for the workers to read ahead.
+struct FileToRead {
+  std::string path;
+  bool listedRegular = false;  // see WalkHooks::listedRegular
+};
+
 // One step of the intake in the producer's order.
 struct PipelineStep {
   enum class Kind : unsigned char { Status, StopMessage, WalkProblem, StopCheck, FolderCollected, File };
@@ -62,7 +68,7 @@ class ScanPipeline {
 
   // Producer side; each returns false once the pipeline is ending: the producer should stop.
   // Files to read, in the order their File steps will come; several at once for one wake-up.
-  bool PushFiles(std::vector<std::string>& paths);
+  bool PushFiles(std::vector<FileToRead>& files);
   // Steps, several at once; steps is emptied.
   bool PushSteps(std::vector<PipelineStep>& steps);
   // Nothing more will be pushed.
@@ -85,6 +91,7 @@ class ScanPipeline {
  private:
   struct FileSlot {
     std::string path;
+    bool listedRegular = false;
     FileFindings findings;
     enum class State : unsigned char { Waiting, Claimed, Done } state = State::Waiting;
     std::size_t heldBytes = 0;
@@ -103,6 +110,8 @@ class ScanPipeline {
   bool WorthWakingConsumer() const;
   // Reads and scans one file ahead of its turn.
   void Work(FileSlot& slot, ScanBuffer& buffer, FolderCache& folders) const;
+  // Work's part for a file too big to read whole: in windows of the buffer.
+  void ScanInWindows(ReadableFile& file, ScanBuffer& buffer, FileFindings& findings) const;
 
   const PipelineLimits limits_;
   const FileReading& reading_;

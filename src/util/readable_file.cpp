@@ -50,6 +50,41 @@ bool LookThroughFolder(const std::string& path, FolderCache& folders, int& folde
 
 }  // namespace
 
+ReadableFile ReadableFile::OpenListed(const std::string& path, int& errorNumber, FolderCache& folders) noexcept {
+  if (path.empty() || path.find('\0') != std::string::npos) return Open(path, errorNumber, &folders);
+  int folder = -1;
+  try {
+    const std::string_view name = FileNamePart(path);
+    folder = folders.Enter(FolderPart(path));
+    if (folder < 0) return Open(path, errorNumber, &folders);
+    if (folders.IsHidden(name)) return {};
+    UniqueFd fd(::openat(folder, std::string(name).c_str(), kOpenFlags | O_NOFOLLOW));
+    if (!fd.Valid()) {
+      // A link now, or gone, or something a look tells apart better: the careful way decides.
+      if (errno == ELOOP || errno == ENOENT || errno == ENOTDIR) return Open(path, errorNumber, &folders);
+      errorNumber = ErrnoOr(EIO);
+      return {};
+    }
+    return Opened(std::move(fd), errorNumber);
+  } catch (...) {  // no memory for a name: look the plain way
+    return Open(path, errorNumber);
+  }
+}
+
+ReadableFile ReadableFile::Opened(UniqueFd fd, int& errorNumber) noexcept {
+  ReadableFile file;
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) {
+    errorNumber = ErrnoOr(EIO);
+    return file;
+  }
+  // Swapped for something other than a regular file since the look: no longer ordinary.
+  if (!S_ISREG(info.st_mode)) return file;
+  file.fd_ = std::move(fd);
+  file.sizeHint_ = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+  return file;
+}
+
 ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber, FolderCache* folders) noexcept {
   ReadableFile file;
   int folder = -1;
@@ -69,16 +104,7 @@ ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber, Folde
     errorNumber = ErrnoOr(EIO);
     return file;
   }
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) {
-    errorNumber = ErrnoOr(EIO);
-    return file;
-  }
-  // Swapped for something other than a regular file since the look: no longer ordinary.
-  if (!S_ISREG(info.st_mode)) return file;
-  file.fd_ = std::move(fd);
-  file.sizeHint_ = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-  return file;
+  return Opened(std::move(fd), errorNumber);
 }
 
 std::int64_t ReadableFile::ReadAt(std::uint64_t offset, char* into, std::size_t room,

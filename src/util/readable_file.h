@@ -23,6 +23,11 @@ class ReadableFile {
   // folders: where a reader of many files keeps what it learnt about the folder of the last
   // ones; null to look the plain way.
   static ReadableFile Open(const std::string& path, int& errorNumber, FolderCache* folders = nullptr) noexcept;
+  // Open for a file that its folder's listing named a regular file (not a link), found by
+  // a walk a moment ago: it was no device then, so it is opened at once instead of looked at
+  // first, saving a lookup per file. Links are not followed in that open; whatever the name
+  // has become since (a link, a pipe) is looked at as Open does.
+  static ReadableFile OpenListed(const std::string& path, int& errorNumber, FolderCache& folders) noexcept;
 
   bool IsOpen() const noexcept { return fd_.Valid(); }
   // The size fstat gave at opening; only a hint, the file may grow or shrink while it is read.
@@ -34,6 +39,9 @@ class ReadableFile {
   std::int64_t ReadAt(std::uint64_t offset, char* into, std::size_t room, int& errorNumber) noexcept;
 
  private:
+  // The regular file behind fd, or a file that reads as empty when it is something else.
+  static ReadableFile Opened(UniqueFd fd, int& errorNumber) noexcept;
+
   UniqueFd fd_;
   std::uint64_t sizeHint_ = 0;
 };

@@ -196,6 +196,34 @@ TEST(CollectFiles, LinksToFilesAndFoldersAreFollowed) {
   EXPECT_EQ(files, (std::vector<std::string>{temp / "D/file-link", temp / "D/folder-link/mail.txt"}));
 }
 
+// Only what the listing itself calls a regular file may be opened without a look first:
+// a link could lead to a device, and a pipe must never be opened.
+TEST(CollectFiles, NotesWhichFilesTheListingCalledRegular) {
+  const TempDir temp;
+  const std::string target = temp.WriteFile("elsewhere/mail.txt", "x");
+  const std::string plain = temp.WriteFile("D/plain.txt", "x");
+  fs::create_symlink(target, temp / "D/file-link");
+  ASSERT_EQ(::mkfifo((temp / "D/pipe").c_str(), 0600), 0);
+  temp.WriteFile("D/sub/inner.txt", "x");
+
+  std::vector<std::string> files{"from before"};
+  std::vector<bool> listedRegular{true};
+  WalkHooks hooks;
+  hooks.listedRegular = &listedRegular;
+  CollectFiles(temp / "D", true, files, hooks);
+  ASSERT_EQ(listedRegular.size(), files.size()) << "one flag per file, the old ones gone with the old list";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const bool regular = files[i] == plain || files[i] == temp / "D/sub/inner.txt";
+    EXPECT_EQ(listedRegular[i], regular) << files[i];
+  }
+
+  // Appending keeps the flags beside their files.
+  CollectFiles(temp / "elsewhere", false, files, hooks);
+  ASSERT_EQ(listedRegular.size(), files.size());
+  EXPECT_EQ(files.back(), target);
+  EXPECT_TRUE(listedRegular.back());
+}
+
 TEST(CollectFiles, DanglingLinkIsReportedAndSkipped) {
   const TempDir temp;
   const std::string kept = temp.WriteFile("D/kept.txt", "x");

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "temp_dir.h"
@@ -76,6 +78,51 @@ TEST(ReadableFile, ThroughAFolderHandleEverythingReadsAsThroughThePath) {
   int errorNumber = 0;
   EXPECT_EQ(ReadAll(paths[1], errorNumber, &folders), "") << "listed in .hidden";
   EXPECT_EQ(ReadAll(paths[0], errorNumber, &folders), "offen@beispiel.de");
+}
+
+std::string ReadListed(const std::string& path, int& errorNumber, FolderCache& folders) {
+  ReadableFile file = ReadableFile::OpenListed(path, errorNumber, folders);
+  ScanBuffer buffer;
+  const std::int64_t size = ReadAllInto(file, buffer, errorNumber);
+  return size < 0 ? std::string() : std::string(buffer.Data() == nullptr ? "" : buffer.Data(), static_cast<std::size_t>(size));
+}
+
+// A file the walk listed as regular may have become anything by the time it is read; opened
+// without a look first, it must still read exactly as through the careful way, and a pipe or
+// a link to a device must not be opened.
+TEST(ReadableFile, FileListedAsRegularReadsAsTheCarefulWayWhateverItBecame) {
+  const TempDir temp;
+  temp.WriteFile("A/.hidden", "versteckt.txt\n");
+  const std::string target = temp.WriteFile("B/ziel.txt", "ziel@beispiel.de");
+  const std::string link = temp / "A/jetzt-ein-link.txt";
+  std::filesystem::create_symlink(target, link);
+  const std::string deviceLink = temp / "A/geraet.txt";
+  std::filesystem::create_symlink("/dev/zero", deviceLink);
+  const std::string pipe = temp / "A/jetzt-eine-pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string paths[] = {
+      temp.WriteFile("A/offen.txt", "offen@beispiel.de"),
+      temp.WriteFile("A/versteckt.txt", "geheim@beispiel.de"),
+      temp / "A/fehlt.txt",
+      temp.MakeFolder("A/Ordner"),
+      link,
+      deviceLink,
+      pipe,
+      temp / "A/offen.txt/kein-ordner",
+      temp.WriteFile("B/anders.txt", "b@beispiel.de"),
+  };
+  FolderCache folders;
+  for (const std::string& path : paths) {
+    int carefulError = -1;
+    int listedError = -1;
+    const std::string careful = ReadAll(path, carefulError);
+    EXPECT_EQ(ReadListed(path, listedError, folders), careful) << path;
+    EXPECT_EQ(listedError, carefulError) << path;
+  }
+  int errorNumber = 0;
+  EXPECT_EQ(ReadListed(link, errorNumber, folders), "ziel@beispiel.de");
+  EXPECT_EQ(ReadListed(paths[1], errorNumber, folders), "") << "listed in .hidden";
+  EXPECT_EQ(ReadListed(deviceLink, errorNumber, folders), "");
 }
 
 }  // namespace

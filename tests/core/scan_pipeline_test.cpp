@@ -124,6 +124,43 @@ TEST(ScanPipeline, ParallelIntakesTellTheHostExactlyWhatOneThreadTellsIt) {
   }
 }
 
+// Past a megabyte a worker reads a file in windows rather than whole. Addresses standing
+// across a window's edge, a run longer than a window, a second "@" right behind the edge and
+// a big file without any "@" must come out exactly as one thread reading whole files finds them.
+TEST(ScanPipeline, BigFilesReadAheadInWindowsGiveWhatWholeReadsGive) {
+  constexpr std::size_t kWindow = 4096;
+  const TempDir temp;
+  std::string big;
+  for (int i = 0; big.size() < 1300 * 1000; ++i) {
+    // Put an address right across the next window edge now and then.
+    if (i % 9 == 0) {
+      const std::size_t edge = (big.size() / kWindow + 1) * kWindow;
+      big.append(edge - big.size() - 7, ' ');
+    }
+    big += "Zeile " + std::to_string(i) + " an Kunde" + std::to_string(i % 300) + "@Rand.DE, ";
+    if (i % 50 == 0) big += "a@b@c" + std::to_string(i) + ".de ";
+  }
+  big += std::string(3 * kWindow, 'x') + "@lang.de";  // a run longer than a window
+  temp.WriteFile("D/gross.mbox", big);
+  temp.WriteFile("D/ohne.bin", std::string(1100 * 1000, 'k'));
+  temp.WriteFile("D/klein.txt", "klein@beispiel.de");
+  const std::vector<std::string> paths{temp / "D"};
+
+  RecordingHost reference;
+  const IntakeRun expected = TakeIn(OneByOne(), paths, reference);
+  ASSERT_EQ(expected.outcome, IntakeOutcome::Completed);
+
+  IntakeSettings settings = Parallel(2);
+  settings.reading.windowedFrom = 64 * 1024 * 1024;  // nothing is left to its turn
+  settings.reading.windowSize = kWindow;
+  RecordingHost host;
+  const IntakeRun run = TakeIn(settings, paths, host);
+  EXPECT_EQ(run.outcome, IntakeOutcome::Completed);
+  EXPECT_EQ(run.events, expected.events);
+  EXPECT_EQ(run.count, expected.count);
+  EXPECT_EQ(run.lastProgress.bytesDone, big.size() + 1100 * 1000 + 17);
+}
+
 struct NumberedFolder {
   TempDir temp;
   std::vector<std::string> files;
