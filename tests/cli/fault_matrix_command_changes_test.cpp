@@ -9,34 +9,23 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fault_matrix_command.h"
+#include "fault_matrix_trees.h"
 #include "temp_dir.h"
 
 namespace quorvex {
 namespace {
 
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using testing::RunScanInChild;
 using testing::ScanRun;
 using testing::TempDir;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasurable = false;  // the sanitizer's own bookkeeping swamps the figure
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryMeasurable = false;
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
 
 std::string Lines(const std::string& line, int count) {
   std::string text;
@@ -54,12 +43,6 @@ std::vector<std::string> SortedLines(const std::string& text) {
   return lines;
 }
 
-testing::ChildSettings Watchdog(int seconds) {
-  testing::ChildSettings settings;
-  settings.timeout = std::chrono::seconds(seconds);
-  return settings;
-}
-
 TEST(FaultMatrixCommand, FileThatKeepsGrowingDoesNotHoldTheScan) {
   const TempDir temp;
   const std::string line = "Zeile mit wachsend@beispiel.de darin\n";
@@ -67,7 +50,7 @@ TEST(FaultMatrixCommand, FileThatKeepsGrowingDoesNotHoldTheScan) {
   const testing::GrowOnEveryRead growth(path, Lines(line, 1000), std::size_t{256} << 20);
   if (!growth.Available()) GTEST_SKIP() << "fanotify permission events are refused here";
 
-  const ScanRun run = RunScanInChild({path}, Watchdog(120));
+  const ScanRun run = RunScanInChild({path}, testing::Watchdog(120s));
   ASSERT_FALSE(run.child.timedOut) << "quorvex-scan chased the growing file";
   EXPECT_EQ(run.out, "wachsend@beispiel.de\n");
   EXPECT_EQ(run.err, "");
@@ -96,7 +79,7 @@ TEST(FaultMatrixCommand, FileCutBackAndRefilledWhileScannedGivesNoErrorAndNoGarb
   });
 
   for (int round = 0; round < 20; ++round) {
-    const ScanRun run = RunScanInChild({"--jobs", round % 2 == 0 ? "1" : "2", path}, Watchdog(60));
+    const ScanRun run = RunScanInChild({"--jobs", round % 2 == 0 ? "1" : "2", path}, testing::Watchdog(60s));
     ASSERT_FALSE(run.child.timedOut);
     // Empty at the moment it was opened, or some lines of it: never an error, never anything
     // but the one address.
@@ -137,7 +120,7 @@ TEST(FaultMatrixCommand, FolderRemovedBetweenWalkAndScanIsPassedOverQuietly) {
                                    });
   if (!hook.Available()) GTEST_SKIP() << "fanotify permission events are refused here";
 
-  const ScanRun run = RunScanInChild({folder}, Watchdog(60));
+  const ScanRun run = RunScanInChild({folder}, testing::Watchdog(60s));
   ASSERT_FALSE(run.child.timedOut);
   ASSERT_EQ(removed.empty(), false) << "the walk never opened both subfolders";
   const bool firstGone = removed == temp / "D/a";
@@ -161,30 +144,15 @@ TEST(FaultMatrixCommand, FiveGigabyteSparseFileIsScannedWholeWithinOneCopyOfMemo
   const TempDir temp;
   const std::string path = temp / "gross.bin";
   constexpr off_t kSize = off_t{5} << 30;
-  {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, kSize), 0);
-    const std::string first = "anfang@beispiel.de ";
-    const std::string last = " ende@beispiel.de\n";
-    ASSERT_EQ(::pwrite(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
-    ASSERT_EQ(::pwrite(fd, last.data(), last.size(), kSize - static_cast<off_t>(last.size())),
-              static_cast<ssize_t>(last.size()));
-    ::close(fd);
-  }
+  testing::MakeSparseFile(path, kSize, "anfang@beispiel.de ", " ende@beispiel.de\n");
 
-  const ScanRun run = RunScanInChild({path}, Watchdog(300));
+  const ScanRun run = RunScanInChild({path}, testing::Watchdog(300s));
   ASSERT_FALSE(run.child.timedOut);
   EXPECT_EQ(run.out, "anfang@beispiel.de\nende@beispiel.de\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.ExitCode(), 0);
 
-  const long peakMegabytes = run.child.peakKilobytes / 1024;
-  std::cout << "quorvex-scan peak memory on a 5 GiB sparse file: " << peakMegabytes << " MiB\n";
-  RecordProperty("peak_memory_mib", std::to_string(peakMegabytes));
-  if (kMemoryMeasurable) {
-    EXPECT_LE(peakMegabytes, (kSize >> 20) + 256);
-  }
+  testing::ExpectPeakWithinOneCopy(run.child, kSize, "quorvex-scan peak memory on a 5 GiB sparse file");
 }
 
 }  // namespace

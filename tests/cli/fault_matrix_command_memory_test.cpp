@@ -23,6 +23,7 @@
 namespace quorvex {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::RunScanInChild;
 using testing::ScanRun;
 using testing::TempDir;
@@ -34,7 +35,7 @@ constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
 constexpr std::string_view kOutOfMemory = "quorvex-scan: Nicht genug Arbeitsspeicher. Der Lauf wird abgebrochen.\n";
 
 testing::ChildSettings WithLimitedAddressSpace() {
-  testing::ChildSettings settings = testing::Watchdog(std::chrono::seconds(120));
+  testing::ChildSettings settings = testing::Watchdog(120s);
   settings.prepare = [] {
     rlimit limit{};
     ::getrlimit(RLIMIT_AS, &limit);

@@ -7,29 +7,15 @@
 #include <vector>
 
 #include "fault_matrix_support.h"
-#include "temp_dir.h"
+#include "fault_matrix_trees.h"
 
 namespace quorvex {
 namespace {
 
-using testing::TempDir;
-
+using namespace std::chrono_literals;
 TEST(FaultMatrixSpecialFiles, DroppedOrFoundInAFolderTheyArePassedOverWithoutWaiting) {
-  const TempDir temp;
-  const std::string folder = temp.MakeFolder("D");
-  const std::string inside = temp.WriteFile("D/echt.txt", "echt@beispiel.de\n");
-  const testing::LivePipe pipeInFolder(temp / "D/pipe");
-  testing::MakeSocketAt(temp / "D/sock");
-  testing::MakeEndlessDeviceAt(temp / "D/geraet");
-
-  const testing::LivePipe pipe(temp / "pipe");
-  const std::string socket = testing::MakeSocketAt(temp / "sock");
-  const std::string device = testing::MakeEndlessDeviceAt(temp / "geraet");
-  const std::string after = temp.WriteFile("danach.txt", "danach@beispiel.de\n");
-
-  testing::ChildSettings settings;
-  settings.timeout = std::chrono::seconds(30);
-  const testing::ChildIntake run = testing::TakeInBothWays({pipe.Path(), socket, device, folder, after}, settings);
+  const testing::SpecialFilesTree tree;
+  const testing::ChildIntake run = testing::TakeInBothWays(tree.Dropped(), testing::Watchdog(30s));
 
   ASSERT_FALSE(run.child.timedOut) << "the intake hung on a special file";
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report;
@@ -42,7 +28,7 @@ TEST(FaultMatrixSpecialFiles, DroppedOrFoundInAFolderTheyArePassedOverWithoutWai
   EXPECT_TRUE(record.problems.empty()) << record.problems.front().path;
   // The walk itself collects them (it never opens an entry); the reader passes them over.
   EXPECT_EQ(record.reads.size(), 8u);
-  EXPECT_NE(std::find(record.reads.begin(), record.reads.end(), inside), record.reads.end());
+  EXPECT_NE(std::find(record.reads.begin(), record.reads.end(), tree.inside), record.reads.end());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Trees at the limits: 2,000 folders deep, deeper than any path the system can open, and one
 // folder with 200,000 files. Each is walked in order without a deep stack, and what cannot
 // be reached is reported instead of ending the intake.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,94 +13,26 @@
 #include <vector>
 
 #include "fault_matrix_support.h"
+#include "fault_matrix_trees.h"
 #include "temp_dir.h"
 
 namespace quorvex {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::TempDir;
 
 // A walk that recursed once per level would need far more than this for 2,000 levels.
 constexpr rlim_t kSmallStack = 512 * 1024;
 
-testing::ChildSettings SmallStack(std::chrono::seconds timeout) {
-  testing::ChildSettings settings;
-  settings.timeout = timeout;
-  settings.prepare = [] {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_STACK, &limit);
-    limit.rlim_cur = kSmallStack;
-    return ::setrlimit(RLIMIT_STACK, &limit) == 0;
-  };
-  return settings;
-}
-
-void WriteFileAt(int folderFd, const std::string& name, const std::string& contents) {
-  const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + name);
-  testing::WriteAll(fd, contents);
-  ::close(fd);
-}
-
-// Builds a chain of folders named name, depth deep, by handle (so it may grow past what any
-// path reaches), with a file "f.txt" holding "<tag><level>@beispiel.de" in every folder whose
-// level is a multiple of every. Returns the paths of those files as far as a path reaches.
-std::vector<std::string> MakeChain(const std::string& base, const std::string& name, int depth, int every,
-                                   const std::string& tag) {
-  std::vector<std::string> files;
-  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::string path = base;
-  for (int level = 1; level <= depth; ++level) {
-    if (::mkdirat(fd, name.c_str(), 0755) != 0) throw std::runtime_error("mkdirat failed");
-    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::close(fd);
-    fd = inner;
-    path += "/" + name;
-    if (level % every == 0) {
-      WriteFileAt(fd, "f.txt", tag + std::to_string(level) + "@beispiel.de\n");
-      files.push_back(path + "/f.txt");
-    }
-  }
-  ::close(fd);
-  return files;
-}
-
-// Removes a tree by handles: a path-based removal fails on a chain longer than any path.
-void RemoveTreeAt(int parentFd, const char* name) {
-  const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    ::unlinkat(parentFd, name, 0);
-    return;
-  }
-  DIR* dir = ::fdopendir(fd);
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string child = entry->d_name;
-    if (child != "." && child != "..") names.push_back(child);
-  }
-  for (const std::string& child : names) RemoveTreeAt(::dirfd(dir), child.c_str());
-  ::closedir(dir);
-  ::unlinkat(parentFd, name, AT_REMOVEDIR);
-}
-
-std::vector<std::string> ListingOrder(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 TEST(FaultMatrixLargeTrees, TwoThousandFoldersDeepAreWalkedInOrderOnASmallStack) {
   const TempDir temp;
   const std::string top = temp.WriteFile("tief/f.txt", "tiefe0@beispiel.de\n");
-  std::vector<std::string> files = MakeChain(temp / "tief", "d", 2000, 100, "tiefe");
+  std::vector<std::string> files = testing::MakeChain(temp / "tief", "d", 2000, 100, "tiefe");
   if (files.back().size() >= PATH_MAX) GTEST_SKIP() << "the temporary folder is too deep for 2,000 levels";
   files.insert(files.begin(), top);
 
-  const testing::ChildIntake run = testing::TakeInBothWays({temp / "tief"}, SmallStack(std::chrono::seconds(120)));
+  const testing::ChildIntake run = testing::TakeInBothWays({temp / "tief"}, testing::SmallStack(120s, kSmallStack));
   ASSERT_FALSE(run.child.timedOut);
   ASSERT_EQ(run.child.signal, 0) << "the intake died (stack overflow?)";
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report;
@@ -118,13 +49,13 @@ TEST(FaultMatrixLargeTrees, DeeperThanAnyPathReportsTheUnreachablePartAndKeepsTh
   const std::string name(100, 'n');
   const int depth = PATH_MAX / 100 + 5;
   temp.MakeFolder("lang");
-  const std::vector<std::string> files = MakeChain(temp / "lang", name, depth, 1, "ebene");
+  const std::vector<std::string> files = testing::MakeChain(temp / "lang", name, depth, 1, "ebene");
   const std::string after = temp.WriteFile("danach.txt", "danach@beispiel.de\n");
 
   const testing::ChildIntake run =
-      testing::TakeInBothWays({temp / "lang", after}, SmallStack(std::chrono::seconds(60)));
+      testing::TakeInBothWays({temp / "lang", after}, testing::SmallStack(60s, kSmallStack));
   const int base = ::open((temp / "lang").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  RemoveTreeAt(base, name.c_str());
+  testing::RemoveTreeAt(base, name.c_str());
   ::close(base);
 
   ASSERT_FALSE(run.child.timedOut);
@@ -167,17 +98,17 @@ TEST(FaultMatrixLargeTrees, TwoHundredThousandFilesInOneFolderAreReadInListingOr
     char name[16];
     std::snprintf(name, sizeof name, "f%06d", i);
     // Mostly empty; every thousandth holds an address, so the scan order shows in the list.
-    WriteFileAt(fd, name, i % 1000 == 0 ? std::string(name) + "@beispiel.de\n" : std::string());
+    testing::WriteFileAt(fd, name, i % 1000 == 0 ? std::string(name) + "@beispiel.de\n" : std::string());
   }
   ::close(fd);
 
-  const testing::ChildIntake run = testing::TakeInBothWays({folder}, SmallStack(std::chrono::seconds(240)));
+  const testing::ChildIntake run = testing::TakeInBothWays({folder}, testing::SmallStack(240s, kSmallStack));
   ASSERT_FALSE(run.child.timedOut);
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report.substr(0, 2000);
 
   std::vector<std::string> expectedReads;
   std::vector<std::string> expectedAddresses;
-  for (const std::string& name : ListingOrder(folder)) {
+  for (const std::string& name : testing::ListingOrder(folder)) {
     expectedReads.push_back(folder + "/" + name);
     if (std::stoi(name.substr(1)) % 1000 == 0) {
       expectedAddresses.push_back(name + "@beispiel.de");

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "fault_matrix_support.h"
+#include "fault_matrix_trees.h"
 #include "temp_dir.h"
 
 namespace quorvex {
 namespace {
 
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using testing::TempDir;
 
@@ -25,27 +27,15 @@ std::map<std::string, int> ReadCounts(const std::vector<std::string>& reads) {
 }
 
 TEST(FaultMatrixLinks, CyclesAndDanglingLinksEndTheWalkWithEveryRealFileReadOnce) {
-  const TempDir temp;
-  const std::string folder = temp.MakeFolder("D");
-  const std::string top = temp.WriteFile("D/oben.txt", "oben@beispiel.de\n");
-  const std::string inner = temp.WriteFile("D/sub/innen.txt", "innen@beispiel.de\n");
-  const std::string deeper = temp.WriteFile("D/sub/tief/unten.txt", "unten@beispiel.de\n");
-  fs::create_directory_symlink(folder, temp / "D/sub/tief/zurueck");  // the tree inside itself
-  fs::create_directory_symlink("..", temp / "D/sub/hoch");
-  fs::create_directory_symlink(".", temp / "D/sub/selbst");
-  fs::create_symlink(temp / "D/kreis2", temp / "D/kreis1");  // a circle of two links
-  fs::create_symlink(temp / "D/kreis1", temp / "D/kreis2");
-  fs::create_symlink(temp / "D/fehlt.txt", temp / "D/kaputt");
-
-  testing::ChildSettings settings;
-  settings.timeout = std::chrono::seconds(30);
-  const testing::ChildIntake run = testing::TakeInBothWays({folder}, settings);
+  const testing::LinkTree tree;
+  const TempDir& temp = tree.temp;
+  const testing::ChildIntake run = testing::TakeInBothWays({tree.folder}, testing::Watchdog(30s));
   ASSERT_FALSE(run.child.timedOut) << "the walk went round in circles";
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report;
 
   const testing::IntakeRecord& record = run.record;
   EXPECT_EQ(record.outcome, IntakeOutcome::Completed);
-  EXPECT_EQ(ReadCounts(record.reads), (std::map<std::string, int>{{top, 1}, {inner, 1}, {deeper, 1}}));
+  EXPECT_EQ(ReadCounts(record.reads), (std::map<std::string, int>{{tree.top, 1}, {tree.inner, 1}, {tree.deeper, 1}}));
   std::vector<std::string> addresses = record.addresses;
   std::sort(addresses.begin(), addresses.end());
   EXPECT_EQ(addresses, (std::vector<std::string>{"innen@beispiel.de", "oben@beispiel.de", "unten@beispiel.de"}));

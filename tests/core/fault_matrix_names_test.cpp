@@ -7,23 +7,10 @@
 #include <vector>
 
 #include "fault_matrix_support.h"
-#include "temp_dir.h"
+#include "fault_matrix_trees.h"
 
 namespace quorvex {
 namespace {
-
-using testing::TempDir;
-
-struct OddNames {
-  TempDir temp;
-  std::string folder = temp.MakeFolder("D");
-  std::string latin1 = temp.WriteFile("D/M\xfcller-\xff\xfe.txt", "latin@beispiel.de\n");
-  std::string twoLines = temp.WriteFile("D/zwei\nzeilen.txt", "zeilen@beispiel.de\n");
-  std::string question = temp.WriteFile("D/frage?.txt", "frage@beispiel.de\n");
-  std::string dotFile = temp.WriteFile("D/.profil", "punkt@beispiel.de\n");
-  std::string dotFolderFile = temp.WriteFile("D/.cache/drin.txt", "cache@beispiel.de\n");
-  std::string questionFolderFile = temp.WriteFile("D/was?/drin.txt", "wasfrage@beispiel.de\n");
-};
 
 std::vector<std::string> Sorted(std::vector<std::string> texts) {
   std::sort(texts.begin(), texts.end());
@@ -31,7 +18,7 @@ std::vector<std::string> Sorted(std::vector<std::string> texts) {
 }
 
 TEST(FaultMatrixNames, InsideAFolderOddBytesAreScannedAndDotAndQuestionNamesPassedOverSilently) {
-  const OddNames names;
+  const testing::OddNames names;
   const testing::ChildIntake run = testing::TakeInBothWays({names.folder});
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report;
   const testing::IntakeRecord& record = run.record;
@@ -43,7 +30,7 @@ TEST(FaultMatrixNames, InsideAFolderOddBytesAreScannedAndDotAndQuestionNamesPass
 }
 
 TEST(FaultMatrixNames, DroppedDirectlyOnlyTheQuestionMarkIsRefused) {
-  const OddNames names;
+  const testing::OddNames names;
   const testing::ChildIntake run =
       testing::TakeInBothWays({names.latin1, names.twoLines, names.question, names.dotFile});
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report;

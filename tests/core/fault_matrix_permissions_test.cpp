@@ -3,7 +3,6 @@
 // (a refused dropped path, a read-failure question, a walk problem), and the intake comes to
 // its end with everything else found.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "fault_matrix_support.h"
+#include "fault_matrix_trees.h"
 #include "temp_dir.h"
 
 namespace quorvex {
@@ -28,39 +28,9 @@ bool HasProblem(const std::vector<WalkProblem>& problems, WalkProblemKind kind, 
   });
 }
 
-// D/offen.txt readable; D/gesperrt.txt without any permission; D/zu a folder without any
-// permission; D/nurlesen a folder that can be listed but not entered.
-struct LockedTree {
-  TempDir temp;
-  std::string folder = temp.MakeFolder("D");
-  std::string open = temp.WriteFile("D/offen.txt", "offen@beispiel.de\n");
-  std::string locked = temp.WriteFile("D/gesperrt.txt", "gesperrt@beispiel.de\n");
-  std::string lockedFolder = temp.MakeFolder("D/zu");
-  std::string hidden = temp.WriteFile("D/zu/geheim.txt", "geheim@beispiel.de\n");
-  std::string listOnly = temp.MakeFolder("D/nurlesen");
-  std::string behindListOnly = temp.WriteFile("D/nurlesen/x.txt", "hinter@beispiel.de\n");
-  std::string after = temp.WriteFile("danach.txt", "danach@beispiel.de\n");
-
-  LockedTree() {
-    ::chmod(temp.Path().c_str(), 0755);
-    ::chmod(folder.c_str(), 0755);
-    for (const std::string& file : {open, after, hidden, behindListOnly}) ::chmod(file.c_str(), 0644);
-    ::chmod(locked.c_str(), 0);
-    ::chmod(lockedFolder.c_str(), 0);
-    ::chmod(listOnly.c_str(), 0444);
-  }
-};
-
-testing::ChildSettings WithoutRoot() {
-  testing::ChildSettings settings;
-  settings.privileges = testing::Privileges::Nobody;
-  settings.timeout = std::chrono::seconds(60);
-  return settings;
-}
-
 TEST(FaultMatrixPermissions, RefusedEntriesInsideAFolderAreSkippedAndReported) {
-  const LockedTree tree;
-  const testing::ChildIntake run = testing::TakeInBothWays({tree.folder, tree.after}, WithoutRoot());
+  const testing::LockedTree tree;
+  const testing::ChildIntake run = testing::TakeInBothWays({tree.folder, tree.after}, testing::WithoutRoot());
   if (run.child.unsupported) GTEST_SKIP() << "cannot give up root here";
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report;
   const testing::IntakeRecord& record = run.record;
@@ -82,8 +52,8 @@ TEST(FaultMatrixPermissions, RefusedEntriesInsideAFolderAreSkippedAndReported) {
 // that had vanished: it was read as an empty text without a word and its addresses were lost
 // unseen.
 TEST(FaultMatrixPermissions, FileInAFolderThatCannotBeEnteredIsReportedNotSilentlyEmpty) {
-  const LockedTree tree;
-  const testing::ChildIntake run = testing::TakeInBothWays({tree.listOnly}, WithoutRoot());
+  const testing::LockedTree tree;
+  const testing::ChildIntake run = testing::TakeInBothWays({tree.listOnly}, testing::WithoutRoot());
   if (run.child.unsupported) GTEST_SKIP() << "cannot give up root here";
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report;
   const testing::IntakeRecord& record = run.record;
@@ -95,9 +65,9 @@ TEST(FaultMatrixPermissions, FileInAFolderThatCannotBeEnteredIsReportedNotSilent
 }
 
 TEST(FaultMatrixPermissions, RefusedPathsDroppedDirectlyGetTheirMessageOrQuestion) {
-  const LockedTree tree;
+  const testing::LockedTree tree;
   const testing::ChildIntake run =
-      testing::TakeInBothWays({tree.locked, tree.lockedFolder, tree.hidden, tree.after}, WithoutRoot());
+      testing::TakeInBothWays({tree.locked, tree.lockedFolder, tree.hidden, tree.after}, testing::WithoutRoot());
   if (run.child.unsupported) GTEST_SKIP() << "cannot give up root here";
   ASSERT_EQ(run.child.exitCode, 0) << run.child.report;
   const testing::IntakeRecord& record = run.record;

@@ -1,7 +1,10 @@
 #pragma once
-// Helpers for the fault-matrix tests: special files, a child process under a watchdog (so a
-// test fails instead of hanging, and can give up root where a permission must really be
-// refused), and an intake host whose record survives the trip out of that child.
+// Helpers for the fault-matrix tests of the core and of the command: special files, hooks in
+// the kernel's access checks, a child process under a watchdog (so a test fails instead of
+// hanging, and can give up root where a permission must really be refused, or run on a small
+// stack), and an intake host whose record survives the trip out of that child. The trees both
+// sides walk are in fault_matrix_trees.h, the places a list cannot be saved to in
+// fault_matrix_save_targets.h.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -329,6 +333,18 @@ inline ChildOutcome RunInChild(const std::function<int(int reportFd)>& body, con
     outcome.signal = WTERMSIG(status);
   }
   return outcome;
+}
+
+// Prints the child's peak memory after it scanned a file of fileSize bytes and records it with
+// the test's results; the peak must stay within one copy of the file and a little for the
+// program itself (not checked under AddressSanitizer, whose bookkeeping swamps the figure).
+inline void ExpectPeakWithinOneCopy(const ChildOutcome& child, off_t fileSize, std::string_view what) {
+  const long peakMegabytes = child.peakKilobytes / 1024;
+  std::cout << what << ": " << peakMegabytes << " MiB\n";
+  ::testing::Test::RecordProperty("peak_memory_mib", std::to_string(peakMegabytes));
+  if (!kBuiltWithAddressSanitizer) {
+    EXPECT_LE(peakMegabytes, (fileSize >> 20) + 256);
+  }
 }
 
 // ---------------------------------------------------------------- intake record
