@@ -15,9 +15,12 @@
 
 namespace quorvex::test {
 
-WindowHarness::WindowHarness()
+WindowHarness::WindowHarness(Reading reading)
     : window(std::make_unique<Form1>(
-          WindowServices{.dialogs = dialogs, .hooks = hooks, .clock = clock, .readFile = reader.AsFileReader()})) {}
+          WindowServices{.dialogs = dialogs,
+                         .hooks = hooks,
+                         .clock = clock,
+                         .readFile = reading == Reading::Scripted ? reader.AsFileReader() : FileReader{}})) {}
 
 WindowHarness::~WindowHarness() { window.reset(); }
 

@@ -17,13 +17,17 @@
 namespace quorvex::test {
 
 struct WindowHarness {
+  // Scripted: every read goes through `reader` (real files unless scripted otherwise).
+  // RealFiles: the window reads as the program does, with its own readers running ahead.
+  enum class Reading { Scripted, RealFiles };
+
   FakeDialogs dialogs;
   FakeHooks hooks;
   FixedClock clock;
   ScriptedReader reader;
   std::unique_ptr<Form1> window;
 
-  WindowHarness();
+  explicit WindowHarness(Reading reading = Reading::Scripted);
   ~WindowHarness();
 
   QAbstractButton& Btn(int index) const;
