@@ -7,8 +7,20 @@
 
 namespace quorvex {
 
+namespace {
+
+// The longest new rows wait to be shown: a millisecond for every 2,000 rows shown, within
+// these bounds.
+constexpr int kShortestWaitMs = 100;
+constexpr int kLongestWaitMs = 1000;
+
+}  // namespace
+
 AddressListModel::AddressListModel(QObject* parent)
-    : QAbstractListModel(parent), itemIcon_(WindowPicture(Picture::ListItem)) {}
+    : QAbstractListModel(parent), itemIcon_(WindowPicture(Picture::ListItem)) {
+  announceTimer_.setSingleShot(true);
+  connect(&announceTimer_, &QTimer::timeout, this, &AddressListModel::AnnounceRows);
+}
 
 int AddressListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : announcedRows_;
@@ -43,20 +55,32 @@ void AddressListModel::AddAddresses(std::span<const std::string> addresses) {
     // New rows go to the top, so they are exactly rows 0..k-1 afterwards; only the list knows
     // k, so it is changed first and the views are told afterwards.
     const AddressList::BatchResult result = list_.AddAddresses(addresses);
-    const int added = static_cast<int>(result.insertedPositions.size());
-    if (added == 0) return;
-    hiddenTopRows_ = result.insertedPositions.size();
-    beginInsertRows({}, 0, added - 1);
-    hiddenTopRows_ = 0;
-    announcedRows_ += added;
-    endInsertRows();
+    hiddenTopRows_ += result.insertedPositions.size();
+    if (hiddenTopRows_ == 0) return;
+    if (announcedRows_ < announceAtOnceBelow_ || hiddenTopRows_ * 4 >= static_cast<std::size_t>(announcedRows_)) {
+      AnnounceRows();
+    } else if (!announceTimer_.isActive()) {
+      announceTimer_.start(std::clamp(announcedRows_ / 2000, kShortestWaitMs, kLongestWaitMs));
+    }
     return;
   }
+  // Merged into their sorted places: whatever waited on top is shown first.
+  AnnounceRows();
   emit layoutAboutToBeChanged();
   const AddressList::BatchResult result = list_.AddAddresses(addresses);
   announcedRows_ = static_cast<int>(list_.RowCount());
   MovePersistentIndexes(result.insertedPositions);
   emit layoutChanged();
+}
+
+void AddressListModel::AnnounceRows() {
+  announceTimer_.stop();
+  if (hiddenTopRows_ == 0) return;
+  const int added = static_cast<int>(hiddenTopRows_);
+  beginInsertRows({}, 0, added - 1);
+  hiddenTopRows_ = 0;
+  announcedRows_ += added;
+  endInsertRows();
 }
 
 // An old row r ends up behind every new row that the merge placed before it. With the new
@@ -81,13 +105,21 @@ void AddressListModel::MovePersistentIndexes(const std::vector<std::size_t>& ins
 void AddressListModel::Clear() {
   beginResetModel();
   list_.Clear();
+  announceTimer_.stop();
+  hiddenTopRows_ = 0;
   announcedRows_ = 0;
   endResetModel();
 }
 
 std::size_t AddressListModel::DeleteMarkedEntries(const std::function<bool(std::size_t row)>& isMarked) {
+  // The marks are rows as the views show them; rows still waiting on top were never shown,
+  // so none of them is marked.
+  const std::size_t hidden = hiddenTopRows_;
   beginResetModel();
-  const std::size_t removed = list_.DeleteMarkedEntries(isMarked);
+  announceTimer_.stop();
+  hiddenTopRows_ = 0;
+  const std::size_t removed = list_.DeleteMarkedEntries(
+      [&](std::size_t position) { return position >= hidden && isMarked(position - hidden); });
   announcedRows_ = static_cast<int>(list_.RowCount());
   endResetModel();
   return removed;

@@ -5,8 +5,15 @@
 // rows 0..k-1 per batch while sorting is off, one layout change (with the persistent indexes
 // moved to their rows' new places) per batch once sorting is on, and a reset for deleting and
 // clearing.
+//
+// Each announcement makes a view lay out every one of its rows again. So once the list is
+// long, new rows are not announced batch by batch: they wait on top of the list, unseen, until
+// they make up a quarter of the rows shown, or a while has passed (longer for a longer list).
+// The views' layout work over a big intake thus stays proportional to the rows it brings,
+// instead of taking the user-interface thread's every idle moment away from the intake.
 #include <QAbstractListModel>
 #include <QIcon>
+#include <QTimer>
 #include <functional>
 #include <span>
 #include <string>
@@ -25,8 +32,14 @@ class AddressListModel final : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // AddAddress for every address of the batch, in order, announced to the views at once.
+  // AddAddress for every address of the batch, in order, announced to the views at once (or
+  // together with later ones, see above).
   void AddAddresses(std::span<const std::string> addresses);
+  // Announces every row still waiting; at the end of an intake.
+  void AnnounceRows();
+  std::size_t UnannouncedRows() const noexcept { return hiddenTopRows_; }
+  // Lists shorter than this announce every batch at once.
+  void SetAnnounceAtOnceBelow(int rows) { announceAtOnceBelow_ = rows; }
   // Removes every row; the count panel then reads "0 Einträge".
   void Clear();
   // Removes the rows for which isMarked(row) holds, then sorting is on.
@@ -44,6 +57,8 @@ class AddressListModel final : public QAbstractListModel {
   // row r + hiddenTopRows_ of the list.
   int announcedRows_ = 0;
   std::size_t hiddenTopRows_ = 0;
+  int announceAtOnceBelow_ = 20000;
+  QTimer announceTimer_;
   QIcon itemIcon_;
 };
 

@@ -274,6 +274,7 @@ void Form1::EndAfterCancel() { EndProgram(); }
 
 void Form1::IntakeFinished(IntakeOutcome outcome, const std::string& failure) {
   progress_->Stop();
+  model_->AnnounceRows();
   if (closed_) return;
   if (outcome == IntakeOutcome::Cancelled) return EndProgram();
   filteringBusy_ = false;

@@ -39,6 +39,7 @@ class AddressListModelTest : public QObject {
   void sortedBatchKeepsSelectionOnItsRows();
   void deleteAndClearReset();
   void markedRowsFromManyRanges();
+  void longListAnnouncesNewRowsInBulk();
 };
 
 void AddressListModelTest::unsortedBatchIsOneInsertionAtTheTop() {
@@ -108,6 +109,66 @@ void AddressListModelTest::markedRowsFromManyRanges() {
   for (int row = 0; row < 1000; ++row) {
     QCOMPARE(bool(marked[static_cast<std::size_t>(row)]), row % 3 == 0 || (row >= 500 && row <= 509));
   }
+}
+
+// Past the threshold new rows wait unseen on top until they are a quarter of the rows shown,
+// or a while has passed, or the intake ends; the views never see a row that is not there, the
+// rows they do see stay the right ones, and marks on shown rows delete the right rows.
+void AddressListModelTest::longListAnnouncesNewRowsInBulk() {
+  quorvex::AddressListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  quorvex::AddressListView view;
+  view.setModel(&model);
+  model.SetAnnounceAtOnceBelow(8);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+  std::vector<std::string> first;
+  for (int i = 0; i < 8; ++i) first.push_back("alt" + std::to_string(i) + "@x.de");
+  model.AddAddresses(first);
+  QCOMPARE(model.rowCount(), 8);
+  model.AddAddresses(Batch({"neu0@x.de"}));
+  QCOMPARE(model.rowCount(), 8);  // one new row is not yet a quarter of eight
+  QCOMPARE(model.UnannouncedRows(), std::size_t{1});
+  QCOMPARE(QString::fromStdString(model.List().CountText()), QStringLiteral("9 Einträge"));
+  QCOMPARE(Rows(model).first(), QStringLiteral("alt7@x.de"));
+  model.AddAddresses(Batch({"neu1@x.de", "alt3@x.de"}));
+  QCOMPARE(model.rowCount(), 10);  // two waiting: a quarter
+  QCOMPARE(Rows(model).mid(0, 3), (QStringList{"neu1@x.de", "neu0@x.de", "alt7@x.de"}));
+
+  // A lone row comes on its own after a while.
+  model.AddAddresses(Batch({"neu2@x.de"}));
+  QCOMPARE(model.rowCount(), 10);
+  QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 11, 2000);
+  QCOMPARE(Rows(model).first(), QStringLiteral("neu2@x.de"));
+
+  // The end of an intake shows what waits at once.
+  model.AddAddresses(Batch({"neu3@x.de"}));
+  QCOMPARE(model.rowCount(), 11);
+  model.AnnounceRows();
+  QCOMPARE(model.rowCount(), 12);
+  QCOMPARE(Rows(model).first(), QStringLiteral("neu3@x.de"));
+
+  // Marks on shown rows while one waits: the waiting row is neither shown nor marked.
+  model.AddAddresses(Batch({"neu4@x.de"}));
+  QCOMPARE(model.rowCount(), 12);
+  view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select);  // neu3
+  view.selectionModel()->select(model.index(11, 0), QItemSelectionModel::Select);  // alt0
+  const std::vector<bool> marked = view.MarkedRows();
+  model.DeleteMarkedEntries([&marked](std::size_t row) { return row < marked.size() && marked[row]; });
+  QCOMPARE(model.UnannouncedRows(), std::size_t{0});
+  QStringList rows = Rows(model);
+  QCOMPARE(rows.size(), 11);
+  QVERIFY(rows.contains("neu4@x.de"));
+  QVERIFY(!rows.contains("neu3@x.de"));
+  QVERIFY(!rows.contains("alt0@x.de"));
+
+  // Sorted from the deletion on: a batch merged into its sorted places is never held back.
+  model.Clear();
+  model.AddAddresses(first);
+  const int before = static_cast<int>(inserted.count());
+  model.AddAddresses(Batch({"zz@x.de"}));
+  QCOMPARE(model.rowCount(), 9);
+  QCOMPARE(inserted.count(), before);
 }
 
 QTEST_MAIN(AddressListModelTest)
