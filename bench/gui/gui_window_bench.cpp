@@ -10,7 +10,7 @@
 // Run the tree and the million rows in separate calls (--rows 0, or no --tree) when the
 // memory figure matters: memory the first part used is not given back to the system.
 //
-// Targets: UI gaps under 50 ms during an intake; intake at most 1.5 x quorvex-scan; each
+// Targets: UI gaps under 50 ms during an intake; intake at most 1.3 x quorvex-scan; each
 // million-row step under one second; memory under 400 MB.
 #include <QApplication>
 #include <QDir>
@@ -189,7 +189,7 @@ void BenchTree(const QString& tree, const QString& scan, int runs) {
   const double scanMedian = Median(scanTimes), intakeMedian = Median(intakeTimes);
   Line("quorvex-scan (Median)", scanMedian, "s");
   Line("Fenster: Ablage bis \"Fertig.\" (Median)", intakeMedian, "s");
-  Line("Verhältnis Fenster / quorvex-scan", intakeMedian / scanMedian, "x", "(Ziel <= 1.5)");
+  Line("Verhältnis Fenster / quorvex-scan", intakeMedian / scanMedian, "x", "(Ziel <= 1.3)");
   Line("längste Lücke im UI-Thread (schlechtester Lauf)", *std::max_element(gaps.begin(), gaps.end()), "ms",
        "(Ziel < 50)");
   std::printf("  %-44s %10d\n", "Lücken über 50 ms (alle Läufe)", gapsOver50);
