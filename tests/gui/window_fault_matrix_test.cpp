@@ -2,7 +2,6 @@
 // folder and dropped directly, and saves that cannot succeed. The program gives up root first
 // (see without_root.h), so every refusal here is the system's own.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,16 +10,17 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
+#include <memory>
 #include <string>
 
 #include "extraction/scanner.h"
-#include "main_window/window_texts.h"
 #include "util/file_io.h"
 #include "window_harness.h"
 #include "without_root.h"
 
 using quorvex::Dialogs;
 using quorvex::test::DialogCall;
+using quorvex::test::ScopedPermissions;
 using quorvex::test::TempTree;
 using quorvex::test::WindowHarness;
 using Reading = quorvex::test::WindowHarness::Reading;
@@ -47,38 +47,22 @@ QStringList Entries(const QString& folder) {
   return names;
 }
 
-// Sets a path's permissions for the test's lifetime and gives the old ones back, so the
-// temporary folder can be removed afterwards.
-class Permissions {
- public:
-  Permissions(QString path, mode_t mode) : path_(std::move(path)) {
-    struct stat info {};
-    if (::stat(Bytes(path_).c_str(), &info) == 0) original_ = info.st_mode & 07777;
-    ::chmod(Bytes(path_).c_str(), mode);
-  }
-  ~Permissions() { ::chmod(Bytes(path_).c_str(), original_); }
-  Permissions(const Permissions&) = delete;
-  Permissions& operator=(const Permissions&) = delete;
-
- private:
-  QString path_;
-  mode_t original_ = 0755;
-};
-
-bool ReadIsRefused(const QString& path) {
-  QFile file(path);
-  return !file.open(QIODevice::ReadOnly) && file.error() == QFileDevice::OpenError;
-}
-
 QString ReadFailureQuestion(const QString& path) {
   return QString::fromStdString(quorvex::ReadFailureMessage(Bytes(path)));
 }
 
+// Every intake row runs twice: reading through the test's reader, and as the program reads,
+// with its own readers running ahead of the files' turns.
+const char* ReadingName(bool realFiles) { return realFiles ? "wie das Programm" : "über den Leser des Tests"; }
+
 void AddReadingColumn() { QTest::addColumn<bool>("realFiles"); }
 
-Reading ReadingOf(bool realFiles) { return realFiles ? Reading::RealFiles : Reading::Scripted; }
+void AddReadingRows() {
+  AddReadingColumn();
+  for (bool realFiles : {false, true}) QTest::newRow(ReadingName(realFiles)) << realFiles;
+}
 
-const char* ReadingName(bool realFiles) { return realFiles ? "wie das Programm" : "über den Leser des Tests"; }
+Reading ReadingOf(bool realFiles) { return realFiles ? Reading::RealFiles : Reading::Scripted; }
 
 // Three rows; the list shows them newest first.
 void FillThreeRows(WindowHarness& h, const TempTree& tree) {
@@ -87,9 +71,9 @@ void FillThreeRows(WindowHarness& h, const TempTree& tree) {
 }
 
 // Fills the small file system up to its last block; takes the files away again at the end.
-class FullFileSystem {
+class FilledFileSystem {
  public:
-  explicit FullFileSystem(const QString& root) : root_(root) {
+  explicit FilledFileSystem(const QString& root) : root_(root) {
     QFile old(root_ + QStringLiteral("/liste.txt"));
     filled_ = old.open(QIODevice::WriteOnly) && old.write(kOldList) == kOldList.size() && old.flush();
     old.close();
@@ -99,12 +83,12 @@ class FullFileSystem {
     while (filled_ && filler.write(block) == block.size()) {
     }
   }
-  ~FullFileSystem() {
+  ~FilledFileSystem() {
     QFile::remove(root_ + QStringLiteral("/fueller"));
     QFile::remove(root_ + QStringLiteral("/liste.txt"));
   }
-  FullFileSystem(const FullFileSystem&) = delete;
-  FullFileSystem& operator=(const FullFileSystem&) = delete;
+  FilledFileSystem(const FilledFileSystem&) = delete;
+  FilledFileSystem& operator=(const FilledFileSystem&) = delete;
 
   bool Filled() const { return filled_; }
 
@@ -135,10 +119,7 @@ class WindowFaultMatrixTest : public QObject {
   void failedSaves();
 };
 
-void WindowFaultMatrixTest::refusedEntriesInsideADroppedFolder_data() {
-  AddReadingColumn();
-  for (bool realFiles : {false, true}) QTest::newRow(ReadingName(realFiles)) << realFiles;
-}
+void WindowFaultMatrixTest::refusedEntriesInsideADroppedFolder_data() { AddReadingRows(); }
 
 // A file without permissions, a folder without permissions and a folder that may be listed
 // but not entered, beside readable files in the folder and in a subfolder.
@@ -153,10 +134,11 @@ void WindowFaultMatrixTest::refusedEntriesInsideADroppedFolder() {
   const QString behindListOnly = tree.Write(QStringLiteral("D/nurlesen/hinter.txt"), "hinter@beispiel.de");
   tree.Write(QStringLiteral("D/tiefer/unten.txt"), "unten@beispiel.de");
   const QString after = tree.Write(QStringLiteral("danach.txt"), "danach@beispiel.de");
-  const Permissions lockedFile(locked, 0);
-  const Permissions lockedFolder(tree.Path(QStringLiteral("D/zu")), 0);
-  const Permissions listOnly(tree.Path(QStringLiteral("D/nurlesen")), 0444);
-  QVERIFY2(ReadIsRefused(locked), "this process reads a file without permissions; the row would prove nothing");
+  const ScopedPermissions lockedFile(Bytes(locked), 0);
+  const ScopedPermissions lockedFolder(Bytes(tree.Path(QStringLiteral("D/zu"))), 0);
+  const ScopedPermissions listOnly(Bytes(tree.Path(QStringLiteral("D/nurlesen"))), 0444);
+  QVERIFY2(quorvex::test::ReadIsRefused(Bytes(locked)),
+           "this process reads a file without permissions; the row would prove nothing");
 
   h.dialogs.yesNoCancelAnswers = {Dialogs::Answer::No, Dialogs::Answer::No};
   QStringList statesWhileAsked;
@@ -182,10 +164,7 @@ void WindowFaultMatrixTest::refusedEntriesInsideADroppedFolder() {
   QCOMPARE(h.Rows(), QStringList());
 }
 
-void WindowFaultMatrixTest::refusedPathsDroppedDirectly_data() {
-  AddReadingColumn();
-  for (bool realFiles : {false, true}) QTest::newRow(ReadingName(realFiles)) << realFiles;
-}
+void WindowFaultMatrixTest::refusedPathsDroppedDirectly_data() { AddReadingRows(); }
 
 // A file behind a folder without permissions cannot even be examined: refused like a missing
 // path. The folder itself, dropped, cannot be listed; the intake goes on past both.
@@ -196,8 +175,8 @@ void WindowFaultMatrixTest::refusedPathsDroppedDirectly() {
   const QString behind = tree.Write(QStringLiteral("zu/geheim.txt"), "geheim@beispiel.de");
   const QString closed = tree.Path(QStringLiteral("zu"));
   const QString good = tree.Write(QStringLiteral("gut.txt"), "gut@beispiel.de");
-  const Permissions lockedFolder(closed, 0);
-  QVERIFY2(ReadIsRefused(behind), "this process reads behind a folder without permissions");
+  const ScopedPermissions lockedFolder(Bytes(closed), 0);
+  QVERIFY2(quorvex::test::ReadIsRefused(Bytes(behind)), "this process reads behind a folder without permissions");
 
   QVERIFY(h.DropPathsAndWait({behind, closed, good}));
   QVERIFY(h.dialogs.Texts(DialogCall::Kind::Stop)
@@ -211,7 +190,7 @@ void WindowFaultMatrixTest::refusedPathsDroppedDirectly() {
 
 void WindowFaultMatrixTest::unreadableFileDroppedDirectly_data() {
   AddReadingColumn();
-  QTest::addColumn<QList<int>>("answers");  // Dialogs::Answer, in order
+  QTest::addColumn<QList<int>>("answers");   // Dialogs::Answer, in order
   QTest::addColumn<int>("grantAtQuestion");  // the user gives read permission while this question is open; 0: never
   QTest::addColumn<QStringList>("rows");
   const int yes = int(Dialogs::Answer::Yes);
@@ -220,7 +199,8 @@ void WindowFaultMatrixTest::unreadableFileDroppedDirectly_data() {
   const QStringList read{"danach@beispiel.de", "gesperrt@beispiel.de"};
   for (bool realFiles : {false, true}) {
     const char* how = ReadingName(realFiles);
-    QTest::addRow("Ja, Ja: wieder verweigert, dann Nein (%s)", how) << realFiles << QList<int>{yes, yes, no} << 0 << skipped;
+    QTest::addRow("Ja, Ja: wieder verweigert, dann Nein (%s)", how)
+        << realFiles << QList<int>{yes, yes, no} << 0 << skipped;
     QTest::addRow("Nein: ausgelassen (%s)", how) << realFiles << QList<int>{no} << 0 << skipped;
     QTest::addRow("Ja, nachdem das Recht erteilt wurde (%s)", how) << realFiles << QList<int>{yes} << 1 << read;
     QTest::addRow("Ja, Ja, erst beim zweiten Mal erteilt (%s)", how) << realFiles << QList<int>{yes, yes} << 2 << read;
@@ -236,8 +216,9 @@ void WindowFaultMatrixTest::unreadableFileDroppedDirectly() {
   TempTree tree;
   const QString locked = tree.Write(QStringLiteral("gesperrt.txt"), "gesperrt@beispiel.de");
   const QString after = tree.Write(QStringLiteral("danach.txt"), "danach@beispiel.de");
-  const Permissions lockedFile(locked, 0);
-  QVERIFY2(ReadIsRefused(locked), "this process reads a file without permissions; the row would prove nothing");
+  const ScopedPermissions lockedFile(Bytes(locked), 0);
+  QVERIFY2(quorvex::test::ReadIsRefused(Bytes(locked)),
+           "this process reads a file without permissions; the row would prove nothing");
 
   for (int answer : answers) h.dialogs.yesNoCancelAnswers.push_back(static_cast<Dialogs::Answer>(answer));
   int asked = 0;
@@ -260,10 +241,7 @@ void WindowFaultMatrixTest::unreadableFileDroppedDirectly() {
   QCOMPARE(h.ButtonStates(), kAllOn);
 }
 
-void WindowFaultMatrixTest::unreadableFileAnsweredCancelEndsTheProgram_data() {
-  AddReadingColumn();
-  for (bool realFiles : {false, true}) QTest::newRow(ReadingName(realFiles)) << realFiles;
-}
+void WindowFaultMatrixTest::unreadableFileAnsweredCancelEndsTheProgram_data() { AddReadingRows(); }
 
 void WindowFaultMatrixTest::unreadableFileAnsweredCancelEndsTheProgram() {
   QFETCH(bool, realFiles);
@@ -272,8 +250,9 @@ void WindowFaultMatrixTest::unreadableFileAnsweredCancelEndsTheProgram() {
   const QString first = tree.Write(QStringLiteral("zuerst.txt"), "zuerst@beispiel.de");
   const QString locked = tree.Write(QStringLiteral("gesperrt.txt"), "gesperrt@beispiel.de");
   const QString after = tree.Write(QStringLiteral("danach.txt"), "danach@beispiel.de");
-  const Permissions lockedFile(locked, 0);
-  QVERIFY2(ReadIsRefused(locked), "this process reads a file without permissions; the row would prove nothing");
+  const ScopedPermissions lockedFile(Bytes(locked), 0);
+  QVERIFY2(quorvex::test::ReadIsRefused(Bytes(locked)),
+           "this process reads a file without permissions; the row would prove nothing");
 
   h.dialogs.yesNoCancelAnswers.push_back(Dialogs::Answer::Cancel);
   h.window->show();
@@ -318,8 +297,8 @@ void WindowFaultMatrixTest::failedSaves() {
 
   QString path;
   QByteArray before = "<missing>";  // what the path holds before, and after a failure
-  std::unique_ptr<FullFileSystem> full;
-  std::unique_ptr<Permissions> permissions;
+  std::unique_ptr<FilledFileSystem> full;
+  std::unique_ptr<ScopedPermissions> permissions;
   switch (target) {
     case SaveTarget::MissingFolder:
       path = tree.Path(QStringLiteral("fehlt/liste.txt"));
@@ -333,7 +312,7 @@ void WindowFaultMatrixTest::failedSaves() {
       break;
     case SaveTarget::FullFileSystem:
       if (systems.full.empty()) QSKIP("no small file system could be mounted here");
-      full = std::make_unique<FullFileSystem>(QString::fromStdString(systems.full));
+      full = std::make_unique<FilledFileSystem>(QString::fromStdString(systems.full));
       QVERIFY(full->Filled());
       path = QString::fromStdString(systems.full) + QStringLiteral("/liste.txt");
       before = kOldList;
@@ -345,14 +324,14 @@ void WindowFaultMatrixTest::failedSaves() {
       break;
     case SaveTarget::ClosedFolder:
       path = tree.Write(QStringLiteral("zu/liste.txt"), kOldList);
-      permissions = std::make_unique<Permissions>(tree.Path(QStringLiteral("zu")), 0555);
+      permissions = std::make_unique<ScopedPermissions>(Bytes(tree.Path(QStringLiteral("zu"))), 0555);
       QVERIFY2(quorvex::test::WriteIsRefused(Bytes(tree.Path(QStringLiteral("zu")))),
                "this process writes into a closed folder; the row would prove nothing");
       before = kOldList;
       break;
     case SaveTarget::ReadOnlyFile:
       path = tree.Write(QStringLiteral("alt/liste.txt"), kOldList);
-      permissions = std::make_unique<Permissions>(path, 0444);
+      permissions = std::make_unique<ScopedPermissions>(Bytes(path), 0444);
       QVERIFY2(quorvex::test::WriteIsRefused(Bytes(path)), "this process writes into a read-only file");
       before = kOldList;
       break;

@@ -6,9 +6,6 @@
 // keeps what it failed to write in memory for the rest of a process, so only a new process
 // shows what the user's next start would find. The program gives up root first (see
 // without_root.h), so a store without write permission really refuses.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -34,6 +31,8 @@
 #include "support/web_endpoints.h"
 #include "util/paths.h"
 #include "without_root.h"
+
+using quorvex::test::ScopedPermissions;
 
 namespace {
 
@@ -80,10 +79,10 @@ int RunOneStart(int argc, char** argv) {
     auto ownedBox = std::make_unique<CountingBox>();
     opener = ownedOpener.get();
     box = ownedBox.get();
-    hooks = std::make_unique<quorvex::SupportHooks>(quorvex::SupportHooks::Parts{
-        std::make_unique<quorvex::QtSettingsStore>(store), std::move(ownedOpener), std::move(ownedBox),
-        quorvex::BuiltInWebEndpoints(), quorvex::ProgramFolder(), &quorvex::RunningVersionTexts,
-        &quorvex::CurrentYear});
+    hooks = std::make_unique<quorvex::SupportHooks>(
+        quorvex::SupportHooks::Parts{std::make_unique<quorvex::QtSettingsStore>(store), std::move(ownedOpener),
+                                     std::move(ownedBox), quorvex::BuiltInWebEndpoints(), quorvex::ProgramFolder(),
+                                     &quorvex::RunningVersionTexts, &quorvex::CurrentYear});
   }
   {
     quorvex::Form1 window({.dialogs = dialogs, .hooks = *hooks, .clock = clock});
@@ -94,8 +93,8 @@ int RunOneStart(int argc, char** argv) {
     QCoreApplication::processEvents();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     std::printf("geoeffnet %d %d\nrahmen %d %d\nbildschirm %d %d %d %d\n", window.pos().x(), window.pos().y(),
-                placedWithSize.width(), placedWithSize.height(), screen.x(), screen.y(),
-                screen.width(), screen.height());
+                placedWithSize.width(), placedWithSize.height(), screen.x(), screen.y(), screen.width(),
+                screen.height());
     if (argc >= 5) {
       window.move(std::atoi(argv[3]), std::atoi(argv[4]));
       QCoreApplication::processEvents();
@@ -119,7 +118,9 @@ std::optional<Start> StartWindow(const QString& store, std::optional<QPoint> mov
   QStringList arguments{QStringLiteral("--sitzung"), store};
   if (moveTo) arguments << QString::number(moveTo->x()) << QString::number(moveTo->y());
   QProcess run;
-  run.start(QCoreApplication::applicationFilePath(), arguments);
+  // Through the kernel's link to this very program: the folders on the way to the file may
+  // be closed to the user the tests run as.
+  run.start(QStringLiteral("/proc/self/exe"), arguments);
   if (!run.waitForFinished(60000)) {
     run.kill();
     run.waitForFinished();
@@ -167,7 +168,8 @@ bool WriteFile(const QString& path, const QByteArray& content) {
 QByteArray What(const QString& path) {
   const QFileInfo info(path);
   if (info.isDir()) {
-    return "<folder: " + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toUtf8() + ">";
+    return "<folder: " +
+           QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toUtf8() + ">";
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return info.exists() ? "<unreadable>" : "<missing>";
@@ -190,22 +192,6 @@ std::optional<int> StoredNumber(const QByteArray& text, const QByteArray& key) {
   }
   return std::nullopt;
 }
-
-class Permissions {
- public:
-  Permissions(QString path, mode_t mode) : path_(std::move(path)) {
-    struct stat info {};
-    if (::stat(Bytes(path_).c_str(), &info) == 0) original_ = info.st_mode & 07777;
-    ::chmod(Bytes(path_).c_str(), mode);
-  }
-  ~Permissions() { ::chmod(Bytes(path_).c_str(), original_); }
-  Permissions(const Permissions&) = delete;
-  Permissions& operator=(const Permissions&) = delete;
-
- private:
-  QString path_;
-  mode_t original_ = 0755;
-};
 
 enum class Unwritable { FolderIsAFile, StoreIsAFolder, ReadOnlyFileAndFolder, FullFileSystem, ReadOnlyFileSystem };
 
@@ -236,8 +222,8 @@ void WindowSettingsFaultsTest::garbageInTheStore_data() {
   QTest::newRow("Liste statt Zahl") << QByteArray("[General]\n_Top=1500, 20\n_Left=3000\n") << false;
   QTest::newRow("fremde Typen") << QByteArray("[General]\n_Top=@Rect(1 2 3 4)\n_Left=@Invalid()\n") << false;
   // A stored list that announces two billion texts and holds none.
-  QTest::newRow("kaputter Variant") << QByteArray("[General]\n_Top=@Variant(\\0\\0\\0\\xb\\0\\x7f\\xff\\xff\\xfe)\n_Left=3000\n")
-                                    << false;
+  QTest::newRow("kaputter Variant")
+      << QByteArray("[General]\n_Top=@Variant(\\0\\0\\0\\xb\\0\\x7f\\xff\\xff\\xfe)\n_Left=3000\n") << false;
   QTest::newRow("zerbrochene Abschnitte") << QByteArray("[General\n=\n[\n_Top\n_Left 3000\n") << false;
   QTest::newRow("eine Zeile von einem Megabyte") << ("_Top=" + QByteArray(1 << 20, '7') + "\n_Left=3000\n") << false;
 }
@@ -288,8 +274,8 @@ void WindowSettingsFaultsTest::storeThatCannotBeWritten() {
   const quorvex::test::FaultFileSystems& systems = quorvex::test::FileSystems();
   QString path;
   bool holdsPosition = false;
-  std::unique_ptr<Permissions> fileRights;
-  std::unique_ptr<Permissions> folderRights;
+  std::unique_ptr<ScopedPermissions> fileRights;
+  std::unique_ptr<ScopedPermissions> folderRights;
   QString filler;
   switch (how) {
     case Unwritable::FolderIsAFile:
@@ -304,8 +290,8 @@ void WindowSettingsFaultsTest::storeThatCannotBeWritten() {
       path = folder.filePath(QStringLiteral("zu/Quorvex.conf"));
       QVERIFY(WriteFile(path, kStoredPosition));
       holdsPosition = true;
-      fileRights = std::make_unique<Permissions>(path, 0444);
-      folderRights = std::make_unique<Permissions>(folder.filePath(QStringLiteral("zu")), 0555);
+      fileRights = std::make_unique<ScopedPermissions>(Bytes(path), 0444);
+      folderRights = std::make_unique<ScopedPermissions>(Bytes(folder.filePath(QStringLiteral("zu"))), 0555);
       QVERIFY2(quorvex::test::WriteIsRefused(Bytes(path)) &&
                    quorvex::test::WriteIsRefused(Bytes(folder.filePath(QStringLiteral("zu")))),
                "this process writes where it has no permission; the row would prove nothing");

@@ -32,8 +32,9 @@ FaultFileSystems& Systems() {
 
 void Complain(const char* what) { std::fprintf(stderr, "without_root: %s: %s\n", what, std::strerror(errno)); }
 
+// Root's TMPDIR may lie where nobody cannot reach; /tmp is open to every user.
 std::string MakeHome() {
-  const char* base = std::getenv("TMPDIR");
+  const char* base = ::geteuid() == 0 ? nullptr : std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorvex-window-faults-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
@@ -113,7 +114,8 @@ bool GiveUpRoot() {
     return false;
   }
   // Changing the user makes the process undumpable: its /proc files then belong to root, and
-  // LeakSanitizer could neither read them nor stop the process's threads at its end.
+  // where the system is strict about that, LeakSanitizer could neither read them nor stop the
+  // process's threads at its end.
   if (::prctl(PR_SET_DUMPABLE, 1) != 0) return false;
   // There must be no way back, or the refusals would not be real.
   return ::setuid(0) != 0 && ::geteuid() == kNobody && ::getegid() == kNoGroup;
@@ -187,6 +189,22 @@ int RunWithoutRoot(const std::vector<std::pair<std::string, std::string>>& readO
   return ResultOf(status);
 }
 
+bool ReadIsRefused(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == EACCES;
+}
+
 bool WriteIsRefused(const std::string& path) { return ::access(path.c_str(), W_OK) != 0 && errno == EACCES; }
+
+ScopedPermissions::ScopedPermissions(std::string path, mode_t mode) : path_(std::move(path)) {
+  if (struct stat info{}; ::stat(path_.c_str(), &info) == 0) original_ = info.st_mode & 07777;
+  ::chmod(path_.c_str(), mode);
+}
+
+ScopedPermissions::~ScopedPermissions() { ::chmod(path_.c_str(), original_); }
 
 }  // namespace quorvex::test

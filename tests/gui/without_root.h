@@ -10,6 +10,8 @@
 //   the files given), then becomes nobody for good and runs the tests. The parent waits,
 //   removes the home folder and hands on the child's result;
 // - run by anyone else, the tests run in the process itself, without the file systems.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -30,7 +32,23 @@ const FaultFileSystems& FileSystems();
 int RunWithoutRoot(const std::vector<std::pair<std::string, std::string>>& readOnlyFiles,
                    const std::function<int()>& tests);
 
-// True when the process may not write into folder: a refusal the test can rely on.
+// True when the system refuses this process reading, or writing, at path: a refusal a test
+// can rely on, checked before a row that needs it.
+bool ReadIsRefused(const std::string& path);
 bool WriteIsRefused(const std::string& path);
+
+// Gives a path the mode for the object's lifetime, then the old one again, so the temporary
+// folder holding it can be removed.
+class ScopedPermissions {
+ public:
+  ScopedPermissions(std::string path, mode_t mode);
+  ~ScopedPermissions();
+  ScopedPermissions(const ScopedPermissions&) = delete;
+  ScopedPermissions& operator=(const ScopedPermissions&) = delete;
+
+ private:
+  std::string path_;
+  mode_t original_ = 0755;
+};
 
 }  // namespace quorvex::test
