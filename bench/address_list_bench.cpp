@@ -80,6 +80,23 @@ void BM_AddAddressesBatches(benchmark::State& state) {
 }
 BENCHMARK(BM_AddAddressesBatches)->Arg(100)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The duplicate test alone, in batches of 16,000 as the window hands them over: every address
+// is already in the list.
+void BM_AddAddressesBatchRepeats(benchmark::State& state) {
+  const std::vector<std::string>& addresses = MillionAddresses();
+  AddressList list;
+  list.AddAddresses(addresses);
+  constexpr std::size_t kBatch = 16000;
+  for (auto _ : state) {
+    for (std::size_t start = 0; start < addresses.size(); start += kBatch) {
+      const std::size_t count = std::min(kBatch, addresses.size() - start);
+      benchmark::DoNotOptimize(list.AddAddresses(std::span(addresses).subspan(start, count)));
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+BENCHMARK(BM_AddAddressesBatchRepeats)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Sorting on (as after a deletion): the million arrive in batches of the given size.
 void BM_AddAddressesSortedBatches(benchmark::State& state) {
   const std::vector<std::string>& addresses = MillionAddresses();

@@ -1,8 +1,10 @@
 #include "extraction/address_list.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 
 #include "util/messages.h"
@@ -25,9 +27,7 @@ AddressList::AddressList(const AddressList& other)
       countText_(other.countText_),
       statusText_(other.statusText_) {
   rows_.reserve(other.rows_.size());
-  for (const Row& row : other.rows_) {
-    rows_.push_back(Row{std::make_unique<const std::string>(*row.text), row.hash});
-  }
+  for (const Row& row : other.rows_) rows_.push_back(Row{texts_.Store(TextArena::View(row.text)), row.hash});
   RebuildIndex();
 }
 
@@ -46,16 +46,16 @@ std::uint64_t AddressList::MakeKey(std::string_view address) {
 void AddressList::RebuildIndex() {
   TextIndex fresh;
   fresh.Reset(rows_.size());
-  for (const Row& row : rows_) fresh.Insert(row.text.get(), row.hash);
+  for (const Row& row : rows_) fresh.Insert(row.text, row.hash);
   index_ = std::move(fresh);
 }
 
-const std::string& AddressList::RowText(std::size_t position) const {
+std::string_view AddressList::RowText(std::size_t position) const {
   if (position >= rows_.size()) {
     throw std::out_of_range("AddressList::RowText: position " + std::to_string(position) +
                             " is past the last row (" + std::to_string(rows_.size()) + " rows)");
   }
-  return *rows_[sortingOn_ ? position : rows_.size() - 1 - position].text;
+  return TextArena::View(rows_[sortingOn_ ? position : rows_.size() - 1 - position].text);
 }
 
 bool AddressList::Contains(std::string_view address) const {
@@ -69,14 +69,15 @@ bool AddressList::AddAddress(std::string_view address) {
   if (index_.Contains(key_, hash)) return false;
 
   // Everything that can fail comes before the index learns of the row.
-  Row row{std::make_unique<const std::string>(key_), hash};
-  const std::string* text = row.text.get();
   index_.ReserveOneMore();
+  if (rows_.size() == rows_.capacity()) rows_.reserve(std::max<std::size_t>(16, 2 * rows_.capacity()));
+  const Row row{texts_.Store(key_), hash};
+  const TextArena::Handle text = row.text;
   if (sortingOn_) {
     const auto place = std::lower_bound(rows_.begin(), rows_.end(), row, RowBefore);
-    rows_.insert(place, std::move(row));
+    rows_.insert(place, row);
   } else {
-    rows_.push_back(std::move(row));
+    rows_.push_back(row);
   }
   index_.Insert(text, hash);
   ShowEntryCount();
@@ -89,19 +90,35 @@ AddressList::BatchResult AddressList::AddAddresses(std::span<const std::string> 
 
   std::vector<Row> added;
   try {
-    for (const std::string& address : addresses) {
-      const std::uint64_t hash = MakeKey(address);
-      if (index_.Contains(key_, hash)) continue;
-      added.push_back(Row{std::make_unique<const std::string>(key_), hash});
-      index_.ReserveOneMore();
-      index_.Insert(added.back().text.get(), hash);  // so that a repeat within the batch is seen
+    // A list of many rows outgrows the caches, and each lookup waits for memory. The batch is
+    // taken in stages: the keys and hashes of a few addresses first, with their slots fetched
+    // ahead, then the texts those slots point at, then their lookups, which find both at hand.
+    constexpr std::size_t kStage = 16;
+    std::array<std::uint64_t, kStage> hashes{};
+    if (keys_.size() < kStage) keys_.resize(kStage);
+    for (std::size_t first = 0; first < addresses.size(); first += kStage) {
+      const std::size_t count = std::min(kStage, addresses.size() - first);
+      for (std::size_t i = 0; i < count; ++i) {
+        keys_[i].assign(addresses[first + i]);
+        LowerCaseAscii(keys_[i]);
+        hashes[i] = TextIndex::HashOf(keys_[i]);
+        index_.Prefetch(hashes[i]);
+      }
+      for (std::size_t i = 0; i < count; ++i) index_.PrefetchText(hashes[i]);
+      for (std::size_t i = 0; i < count; ++i) {
+        if (index_.Contains(keys_[i], hashes[i])) continue;
+        added.push_back(Row{texts_.Store(keys_[i]), hashes[i]});
+        index_.ReserveOneMore();
+        index_.Insert(added.back().text, hashes[i]);  // so that a repeat within the batch is seen
+      }
     }
     // The last allocation: the rest cannot fail. Grown geometrically, since an exact-size
     // reserve per batch copies the whole list every time and made many batches quadratic.
     const std::size_t needed = rows_.size() + added.size();
     if (needed > rows_.capacity()) rows_.reserve(std::max(needed, 2 * rows_.capacity()));
   } catch (...) {
-    // The index points at rows of the batch that are about to vanish.
+    // The index points at rows of the batch that are about to vanish (their texts stay behind
+    // in the arena unused, as a deleted row's do).
     RebuildIndex();
     throw;
   }
@@ -117,7 +134,7 @@ AddressList::BatchResult AddressList::AddAddresses(std::span<const std::string> 
     // From the largest new row down: find its place among the old rows not yet passed, shift
     // that stretch up as one block, put the row in front of it. Only the rows behind the
     // first new one move, each once; the texts are compared only in the binary searches,
-    // because every comparison is a trip to a text somewhere on the heap.
+    // because every comparison is a trip to a text somewhere in the arena.
     std::sort(added.begin(), added.end(), RowBefore);
     std::size_t unmoved = rows_.size();  // old rows [0, unmoved) are still in place
     rows_.resize(rows_.size() + addedCount);
@@ -137,6 +154,7 @@ AddressList::BatchResult AddressList::AddAddresses(std::span<const std::string> 
 void AddressList::Clear() {
   index_ = TextIndex{};
   rows_.clear();
+  texts_.Clear();
   ShowEntryCount();
 }
 
@@ -158,16 +176,37 @@ std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_
     const std::size_t position = sortingOn_ ? index : count - 1 - index;
     if (!marked[position]) {
       if (kept != index) rows_[kept] = std::move(rows_[index]);
-      fresh.Insert(rows_[kept].text.get(), rows_[kept].hash);
+      fresh.Insert(rows_[kept].text, rows_[kept].hash);
       ++kept;
     }
   }
   rows_.resize(kept);
   index_ = std::move(fresh);
+  DropDeletedTexts();
 
   SetSorting(true);
   ShowEntryCount();
   return markedCount;
+}
+
+void AddressList::DropDeletedTexts() {
+  std::size_t keptBytes = 0;
+  for (const Row& row : rows_) keptBytes += TextArena::BytesFor(TextArena::View(row.text));
+  if (texts_.Bytes() <= 2 * keptBytes + 1024 * 1024) return;
+  try {
+    TextArena fresh;
+    std::vector<Row> moved;
+    moved.reserve(rows_.size());
+    for (const Row& row : rows_) moved.push_back(Row{fresh.Store(TextArena::View(row.text)), row.hash});
+    TextIndex index;
+    index.Reset(moved.size());
+    for (const Row& row : moved) index.Insert(row.text, row.hash);
+    rows_ = std::move(moved);
+    index_ = std::move(index);
+    texts_ = std::move(fresh);
+  } catch (const std::bad_alloc&) {
+    // No memory for the copy: the unused texts simply stay.
+  }
 }
 
 void AddressList::SetSorting(bool on) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extraction/text_arena.h"
 #include "extraction/text_index.h"
 
 namespace quorvex {
@@ -48,7 +49,8 @@ class AddressList {
   BatchResult AddAddresses(std::span<const std::string> addresses);
 
   std::size_t RowCount() const noexcept { return rows_.size(); }
-  const std::string& RowText(std::size_t position) const;
+  // Valid until the list is next changed.
+  std::string_view RowText(std::size_t position) const;
   bool Contains(std::string_view address) const;
 
   // Removes every row at once, then rewrites the count panel.
@@ -74,20 +76,27 @@ class AddressList {
 
  private:
   struct Row {
-    std::unique_ptr<const std::string> text;  // on the heap: the index points at it while rows move
+    TextArena::Handle text = nullptr;  // in texts_: the index points at it while rows move
     std::uint64_t hash = 0;
   };
-  static bool RowBefore(const Row& left, const Row& right) { return *left.text < *right.text; }
+  static bool RowBefore(const Row& left, const Row& right) {
+    return TextArena::View(left.text) < TextArena::View(right.text);
+  }
 
   // Lower-cases the address into key_ and returns its hash.
   std::uint64_t MakeKey(std::string_view address);
   void RebuildIndex();
+  // Copies the texts of the rows into a fresh arena once most of the old one holds texts of
+  // deleted rows.
+  void DropDeletedTexts();
 
   // Unsorted: bottom row first (a new row is appended and shows at the top). Sorted:
   // top row first.
   std::vector<Row> rows_;
+  TextArena texts_;
   TextIndex index_;
   std::string key_;  // reused, so that a repeat costs no allocation
+  std::vector<std::string> keys_;  // the same for a stage of a batch
   bool sortingOn_ = false;
   std::string countText_;
   std::string statusText_;

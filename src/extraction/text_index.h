@@ -1,5 +1,5 @@
 #pragma once
-// Finds a text among texts owned elsewhere. Open addressing over (hash, pointer) pairs in one
+// Finds a text among texts stored in a TextArena. Open addressing over (hash, pointer) pairs in one
 // flat array: a lookup touches one slot and, only when the whole hash matches, the text
 // itself. A node-based set chased a pointer per step and took twice as long for a million
 // addresses. Nothing is ever removed; the owner builds the index afresh instead.
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "extraction/text_arena.h"
 
 namespace quorvex {
 
@@ -22,9 +24,23 @@ class TextIndex {
     if (slots_.empty()) return false;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask; slots_[i].text != nullptr; i = (i + 1) & mask) {
-      if (slots_[i].hash == hash && *slots_[i].text == text) return true;
+      if (slots_[i].hash == hash && TextArena::View(slots_[i].text) == text) return true;
     }
     return false;
+  }
+
+  // Starts fetching the slot a lookup of hash begins at, so that a batch of lookups can wait
+  // for memory together rather than one after the other.
+  void Prefetch(std::uint64_t hash) const noexcept {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+
+  // The second stage after Prefetch: starts fetching the text a lookup of hash will compare
+  // with first, once its slot has arrived.
+  void PrefetchText(std::uint64_t hash) const noexcept {
+    if (slots_.empty()) return;
+    const Slot& slot = slots_[hash & (slots_.size() - 1)];
+    if (slot.hash == hash) __builtin_prefetch(slot.text);
   }
 
   // Makes room for one more text, so that the Insert after it cannot fail.
@@ -33,7 +49,7 @@ class TextIndex {
   }
 
   // The text must not be in the index, and must stay where it is while it is indexed.
-  void Insert(const std::string* text, std::uint64_t hash) noexcept {
+  void Insert(TextArena::Handle text, std::uint64_t hash) noexcept {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     while (slots_[i].text != nullptr) i = (i + 1) & mask;
@@ -52,7 +68,7 @@ class TextIndex {
  private:
   struct Slot {
     std::uint64_t hash = 0;
-    const std::string* text = nullptr;  // null: free
+    TextArena::Handle text = nullptr;  // null: free
   };
   static constexpr std::size_t kMinimumSlots = 16;
 

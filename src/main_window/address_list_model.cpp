@@ -32,7 +32,7 @@ QVariant AddressListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
       // Addresses hold only a-z, 0-9, ".", "-", "_" and "@".
-      const std::string& text = list_.RowText(static_cast<std::size_t>(index.row()) + hiddenTopRows_);
+      const std::string_view text = list_.RowText(static_cast<std::size_t>(index.row()) + hiddenTopRows_);
       return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }
     case Qt::DecorationRole:

@@ -17,7 +17,7 @@ using Rows = std::vector<std::string>;
 
 Rows RowsOf(const AddressList& list) {
   Rows rows;
-  for (std::size_t position = 0; position < list.RowCount(); ++position) rows.push_back(list.RowText(position));
+  for (std::size_t position = 0; position < list.RowCount(); ++position) rows.emplace_back(list.RowText(position));
   return rows;
 }
 
@@ -273,6 +273,36 @@ TEST(AddressList, BehavesLikeThePlainModel) {
   for (const std::string& address : pool) {
     EXPECT_EQ(list.Contains(address), model.Holds(address)) << address;
   }
+}
+
+// Deleting most of a long list leaves most of the stored texts unused, and they are copied
+// away; every kept row must still read, be found, and keep out its repeats, in a copy too.
+TEST(AddressList, DeletingMostOfALongListKeepsEveryRemainingRowIntact) {
+  AddressList list;
+  std::vector<std::string> addresses;
+  for (int n = 0; n < 120000; ++n) addresses.push_back("kunde.nummer" + std::to_string(n) + "@Firma.de");
+  list.AddAddresses(addresses);
+  ASSERT_EQ(list.RowCount(), addresses.size());
+  // Unsorted, the top row is the last one added.
+  list.DeleteMarkedEntries([](std::size_t position) { return position % 10 != 0; });
+  ASSERT_EQ(list.RowCount(), 12000u);
+
+  std::set<std::string> expected;
+  for (std::size_t n = addresses.size() - 1, position = 0;; --n, ++position) {
+    if (position % 10 == 0) expected.insert("kunde.nummer" + std::to_string(n) + "@firma.de");
+    if (n == 0) break;
+  }
+  const Rows rows = RowsOf(list);
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), expected);
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+  for (const std::string& address : expected) ASSERT_TRUE(list.Contains(address)) << address;
+  EXPECT_FALSE(list.Contains("kunde.nummer1@firma.de"));
+
+  const AddressList copy = list;
+  EXPECT_EQ(RowsOf(copy), rows);
+  EXPECT_EQ(list.AddAddresses(addresses).insertedPositions.size(), addresses.size() - expected.size());
+  EXPECT_EQ(list.RowCount(), addresses.size());
+  EXPECT_EQ(RowsOf(copy), rows);
 }
 
 TEST(AddressList, RowTextPastTheEndThrows) {

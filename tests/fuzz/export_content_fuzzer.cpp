@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t expectedGone = 0;
         for (std::size_t position = 0; position < list.RowCount(); ++position) {
           if (isMarked(position)) {
-            held.erase(list.RowText(position));
+            held.erase(std::string(list.RowText(position)));
             ++expectedGone;
           }
         }
