@@ -32,6 +32,7 @@ class CommandHost final : public IntakeHost {
                                              int errorNumber) override;
   FilterSettings FetchFilters() override { return filters_; }
   void ShowStatus(const std::string&) override {}
+  bool ShowsStatus() const override { return false; }
   bool Take(std::string_view address) override;
   void ShowStopMessage(const std::string& text) override;
   void ReportWalkProblem(const WalkProblem& problem) override;

@@ -171,7 +171,7 @@ ScanFileOutcome FileTurn::ScanInWindows(const std::string& path, ReadableFile& f
 FilterSettings FileTurn::BeginScan(const std::string& path) {
   FilterSettings filters = host_.FetchFilters();
   Increment(count_);
-  host_.ShowStatus(FilteringStatusText(path, count_));
+  if (host_.ShowsStatus()) host_.ShowStatus(FilteringStatusText(path, count_));
   return filters;
 }
 

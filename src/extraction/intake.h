@@ -39,6 +39,9 @@ class IntakeHost : public ScanHost {
   }
   // How far the intake has come; at most about ten times a second, and once at its end.
   virtual void ShowProgress(const ScanProgress& progress) { (void)progress; }
+  // False for a host that shows no status texts: the per-file text is then not even built
+  // (a tree of 100,000 files built as many texts only to throw them away).
+  virtual bool ShowsStatus() const { return true; }
 };
 
 // How the intake treats a dropped path: its attributes are read with links followed, then a
@@ -65,8 +68,11 @@ struct IntakeSettings {
   unsigned jobs = 1;
   // Host reading allows one job only: the host's ReadFile is called on the calling thread.
   FileReading reading{FileReading::Source::Host, {}, DefaultWindowedThreshold(), kDefaultWindowSize};
-  // Files and bytes in flight between the workers and the calling thread.
-  std::size_t maxFilesInFlight = 1024;
+  // Files and bytes in flight between the workers and the calling thread. The calling thread
+  // takes a folder's first file only once the walk of the dropped folder is over, so the
+  // workers read ahead while the walk goes on: with too few files allowed, they sat idle for
+  // most of a big tree's walk.
+  std::size_t maxFilesInFlight = 8192;
   std::size_t maxBytesInFlight = 64 * 1024 * 1024;
   // Added to the nice value of the threads that read ahead; a window keeps its
   // user-interface thread ahead of them this way.

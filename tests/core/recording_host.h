@@ -26,6 +26,9 @@ class RecordingHost : public IntakeHost {
   std::function<bool(const std::string& address)> onTake;
   std::function<void(const std::string& path)> onQuestion;
   std::function<bool()> stopRequested;
+  // False: a host that shows no status texts.
+  bool showsStatus = true;
+  bool ShowsStatus() const override { return showsStatus; }
   // Statuses of scanned files so far, readable from other threads.
   std::atomic<std::size_t> filesShown{0};
 

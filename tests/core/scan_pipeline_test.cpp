@@ -161,6 +161,28 @@ TEST(ScanPipeline, BigFilesReadAheadInWindowsGiveWhatWholeReadsGive) {
   EXPECT_EQ(run.lastProgress.bytesDone, big.size() + 1100 * 1000 + 17);
 }
 
+// A host without a status line is spared the per-file texts; everything else it is told, and
+// the file count, stay as they are.
+TEST(ScanPipeline, HostWithoutStatusLineGetsNoFileStatusTexts) {
+  const MixedDrop drop;
+  RecordingHost reference;
+  const IntakeRun expected = TakeIn(OneByOne(), drop.paths, reference);
+  std::vector<std::string> withoutFileStatus;
+  for (const std::string& event : expected.events) {
+    if (event.rfind("status ", 0) != 0 || event.find(" wird gefiltert ") == std::string::npos) {
+      withoutFileStatus.push_back(event);
+    }
+  }
+  ASSERT_LT(withoutFileStatus.size(), expected.events.size());
+  for (const unsigned jobs : {1u, 3u}) {
+    RecordingHost host;
+    host.showsStatus = false;
+    const IntakeRun run = TakeIn(jobs == 1 ? OneByOne() : Parallel(jobs), drop.paths, host);
+    EXPECT_EQ(run.events, withoutFileStatus) << jobs << " jobs";
+    EXPECT_EQ(run.count, expected.count) << jobs << " jobs";
+  }
+}
+
 struct NumberedFolder {
   TempDir temp;
   std::vector<std::string> files;
