@@ -1,8 +1,13 @@
 #pragma once
-// Finds a text among texts stored in a TextArena. Open addressing over (hash, pointer) pairs in one
-// flat array: a lookup touches one slot and, only when the whole hash matches, the text
+// Finds a text among texts stored in a TextArena. Open addressing over (hash, pointer) pairs in
+// one flat array: a lookup touches one slot and, only when the whole hash matches, the text
 // itself. A node-based set chased a pointer per step and took twice as long for a million
 // addresses. Nothing is ever removed; the owner builds the index afresh instead.
+//
+// Growing moves the texts over a little at a time: a table of half a million texts took some
+// 20 ms to move at once, on the user-interface thread of a window taking in a big drop. Until
+// the old table is empty, a lookup that misses the new one looks in the old one too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,12 +26,7 @@ class TextIndex {
   }
 
   bool Contains(std::string_view text, std::uint64_t hash) const noexcept {
-    if (slots_.empty()) return false;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask; slots_[i].text != nullptr; i = (i + 1) & mask) {
-      if (slots_[i].hash == hash && TextArena::View(slots_[i].text) == text) return true;
-    }
-    return false;
+    return Holds(slots_, text, hash) || Holds(old_, text, hash);
   }
 
   // Starts fetching the slot a lookup of hash begins at, so that a batch of lookups can wait
@@ -45,15 +45,20 @@ class TextIndex {
 
   // Makes room for one more text, so that the Insert after it cannot fail.
   void ReserveOneMore() {
-    if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.empty() ? kMinimumSlots : slots_.size() * 2);
+    MoveSome(kMovedPerInsert);
+    if ((used_ + 1) * 2 <= slots_.size()) return;
+    // The last move is over long before the table fills again (see kMovedPerInsert); finish
+    // it anyway rather than keep two old tables.
+    MoveSome(old_.size());
+    std::vector<Slot> bigger(slots_.empty() ? kMinimumSlots : slots_.size() * 2);
+    old_ = std::move(slots_);
+    slots_ = std::move(bigger);
+    moved_ = 0;
   }
 
   // The text must not be in the index, and must stay where it is while it is indexed.
   void Insert(TextArena::Handle text, std::uint64_t hash) noexcept {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].text != nullptr) i = (i + 1) & mask;
-    slots_[i] = Slot{hash, text};
+    Place(Slot{hash, text});
     ++used_;
   }
 
@@ -62,6 +67,8 @@ class TextIndex {
     std::size_t size = kMinimumSlots;
     while (size < expectedCount * 2) size *= 2;
     slots_.assign(size, Slot{});
+    old_ = {};
+    moved_ = 0;
     used_ = 0;
   }
 
@@ -71,18 +78,46 @@ class TextIndex {
     TextArena::Handle text = nullptr;  // null: free
   };
   static constexpr std::size_t kMinimumSlots = 16;
+  // Old slots moved per insertion. The new table holds twice the old one's slots and grows
+  // again at half full, i.e. after as many insertions as the old table has slots halved: by
+  // then four per insertion have long emptied it.
+  static constexpr std::size_t kMovedPerInsert = 4;
 
-  void Grow(std::size_t newSize) {
-    std::vector<Slot> old(newSize);
-    old.swap(slots_);
-    used_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.text != nullptr) Insert(slot.text, slot.hash);
+  static bool Holds(const std::vector<Slot>& table, std::string_view text, std::uint64_t hash) noexcept {
+    if (table.empty()) return false;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash & mask; table[i].text != nullptr; i = (i + 1) & mask) {
+      if (table[i].hash == hash && TextArena::View(table[i].text) == text) return true;
+    }
+    return false;
+  }
+
+  void Place(const Slot& slot) noexcept {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = slot.hash & mask;
+    while (slots_[i].text != nullptr) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+
+  // Moves up to count slots' worth of the old table into the new one; frees the old table once
+  // it is all moved. A moved text stays in the old table too until then, which a lookup does
+  // not mind: it finds the text in the new table first.
+  void MoveSome(std::size_t count) noexcept {
+    if (old_.empty()) return;
+    const std::size_t end = std::min(old_.size(), moved_ + count);
+    for (; moved_ < end; ++moved_) {
+      if (old_[moved_].text != nullptr) Place(old_[moved_]);
+    }
+    if (moved_ == old_.size()) {
+      old_ = {};
+      moved_ = 0;
     }
   }
 
   std::vector<Slot> slots_;  // a power of two in size, at most half used; or empty
-  std::size_t used_ = 0;
+  std::vector<Slot> old_;    // while growing: what is not yet moved over (from moved_ on)
+  std::size_t moved_ = 0;
+  std::size_t used_ = 0;     // texts in the index, wherever they stand
 };
 
 }  // namespace quorvex

@@ -14,8 +14,10 @@ namespace {
 constexpr std::chrono::milliseconds kDrainSlice{4};
 // The worker sends what each file found on its own; the list takes the addresses of many files
 // at once, which costs it and the view far less than one insertion per file. Arrived addresses
-// are shown after a short while at the latest, so the list still grows visibly.
-constexpr std::size_t kAddressesPerInsertion = 16 * 1024;
+// are shown after a short while at the latest, so the list still grows visibly. Not more at
+// once than takes a few milliseconds: the model already spares the view from laying out again
+// after every batch.
+constexpr std::size_t kAddressesPerInsertion = 4 * 1024;
 constexpr std::chrono::milliseconds kShowAddressesAfter{40};
 // Addresses the worker found but has not handed on yet (it waits for the next file) are
 // fetched when they are this old.

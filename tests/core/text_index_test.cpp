@@ -1,0 +1,66 @@
+// The index finds every text it was given and no other, also while it grows: after a growth
+// the texts move over to the bigger table a few at a time, and a lookup must find a text
+// wherever it stands at that moment.
+#include "extraction/text_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "extraction/text_arena.h"
+
+namespace quorvex {
+namespace {
+
+std::string TextNumber(std::size_t n) { return "kunde" + std::to_string(n) + "@firma.de"; }
+
+TEST(TextIndex, FindsEveryTextAtEveryStepOfGrowing) {
+  TextArena arena;
+  TextIndex index;
+  constexpr std::size_t kCount = 40000;
+  for (std::size_t n = 0; n < kCount; ++n) {
+    const std::string text = TextNumber(n);
+    ASSERT_FALSE(index.Contains(text, TextIndex::HashOf(text))) << n;
+    index.ReserveOneMore();
+    index.Insert(arena.Store(text), TextIndex::HashOf(text));
+    // Texts from the start, the middle and the end of what is in by now, and one not yet in.
+    for (const std::size_t probe : {std::size_t{0}, n / 3, n / 2, n}) {
+      const std::string known = TextNumber(probe);
+      ASSERT_TRUE(index.Contains(known, TextIndex::HashOf(known))) << probe << " after " << n;
+    }
+    const std::string next = TextNumber(n + 1);
+    ASSERT_FALSE(index.Contains(next, TextIndex::HashOf(next))) << n;
+  }
+  for (std::size_t n = 0; n < kCount; ++n) {
+    const std::string text = TextNumber(n);
+    ASSERT_TRUE(index.Contains(text, TextIndex::HashOf(text))) << n;
+  }
+}
+
+// Equal hashes, different texts: only the text decides.
+TEST(TextIndex, SameHashDifferentTextIsNotFound) {
+  TextArena arena;
+  TextIndex index;
+  index.ReserveOneMore();
+  index.Insert(arena.Store("a@b.de"), 42);
+  EXPECT_TRUE(index.Contains("a@b.de", 42));
+  EXPECT_FALSE(index.Contains("c@d.de", 42));
+  EXPECT_FALSE(index.Contains("a@b.de", 43));
+}
+
+TEST(TextIndex, ResetForgetsEverythingIncludingWhatWasStillMoving) {
+  TextArena arena;
+  TextIndex index;
+  for (std::size_t n = 0; n < 1000; ++n) {
+    index.ReserveOneMore();
+    index.Insert(arena.Store(TextNumber(n)), TextIndex::HashOf(TextNumber(n)));
+  }
+  index.Reset(10);
+  EXPECT_FALSE(index.Contains(TextNumber(5), TextIndex::HashOf(TextNumber(5))));
+  index.Insert(arena.Store(TextNumber(5)), TextIndex::HashOf(TextNumber(5)));
+  EXPECT_TRUE(index.Contains(TextNumber(5), TextIndex::HashOf(TextNumber(5))));
+}
+
+}  // namespace
+}  // namespace quorvex
