@@ -70,9 +70,10 @@ struct IntakeSettings {
   FileReading reading{FileReading::Source::Host, {}, DefaultWindowedThreshold(), kDefaultWindowSize};
   // Files and bytes in flight between the workers and the calling thread. The calling thread
   // takes a folder's first file only once the walk of the dropped folder is over, so the
-  // workers read ahead while the walk goes on: with too few files allowed, they sat idle for
-  // most of a big tree's walk.
-  std::size_t maxFilesInFlight = 8192;
+  // workers read ahead while the walk goes on: with a few thousand files allowed, they sat
+  // idle for most of the walk of a tree of 100,000 files. A file in flight costs its path and
+  // a few dozen bytes; what it found counts against the byte limit.
+  std::size_t maxFilesInFlight = 65536;
   std::size_t maxBytesInFlight = 64 * 1024 * 1024;
   // Added to the nice value of the threads that read ahead; a window keeps its
   // user-interface thread ahead of them this way.
