@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "fault_matrix_trees.h"
 #include "temp_dir.h"
 
 namespace quorvex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RemoveTreeAt;
 using testing::TempDir;
 
 // The names of a folder in the order the system lists them, "." and ".." left out.
@@ -321,24 +323,6 @@ void WriteFileAt(int folderFd, const char* name) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "x", 1), 1);
   ::close(fd);
-}
-
-// Removes a tree by handles; a path-based removal would fail on the over-long chain.
-void RemoveTreeAt(int parentFd, const char* name) {
-  const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd >= 0) {
-    DIR* dir = ::fdopendir(fd);
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string child = entry->d_name;
-      if (child != "." && child != "..") names.push_back(child);
-    }
-    for (const std::string& child : names) RemoveTreeAt(::dirfd(dir), child.c_str());
-    ::closedir(dir);
-    ::unlinkat(parentFd, name, AT_REMOVEDIR);
-  } else {
-    ::unlinkat(parentFd, name, 0);
-  }
 }
 
 TEST(CollectFiles, TreeTwoThousandFoldersDeepIsWalkedWithoutRecursion) {

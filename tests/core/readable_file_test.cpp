@@ -19,11 +19,18 @@ namespace {
 
 using testing::TempDir;
 
-std::string ReadAll(const std::string& path, int& errorNumber, FolderCache* folders = nullptr) {
-  ReadableFile file = ReadableFile::Open(path, errorNumber, folders);
+std::string ReadFrom(ReadableFile file, int& errorNumber) {
   ScanBuffer buffer;
   const std::int64_t size = ReadAllInto(file, buffer, errorNumber);
   return size < 0 ? std::string() : std::string(buffer.Data() == nullptr ? "" : buffer.Data(), static_cast<std::size_t>(size));
+}
+
+std::string ReadAll(const std::string& path, int& errorNumber, FolderCache* folders = nullptr) {
+  return ReadFrom(ReadableFile::Open(path, errorNumber, folders), errorNumber);
+}
+
+std::string ReadListed(const std::string& path, int& errorNumber, FolderCache& folders) {
+  return ReadFrom(ReadableFile::OpenListed(path, errorNumber, folders), errorNumber);
 }
 
 TEST(ReadableFile, ReadsAsFarAsTheFileReachedWhenItWasOpened) {
@@ -78,13 +85,6 @@ TEST(ReadableFile, ThroughAFolderHandleEverythingReadsAsThroughThePath) {
   int errorNumber = 0;
   EXPECT_EQ(ReadAll(paths[1], errorNumber, &folders), "") << "listed in .hidden";
   EXPECT_EQ(ReadAll(paths[0], errorNumber, &folders), "offen@beispiel.de");
-}
-
-std::string ReadListed(const std::string& path, int& errorNumber, FolderCache& folders) {
-  ReadableFile file = ReadableFile::OpenListed(path, errorNumber, folders);
-  ScanBuffer buffer;
-  const std::int64_t size = ReadAllInto(file, buffer, errorNumber);
-  return size < 0 ? std::string() : std::string(buffer.Data() == nullptr ? "" : buffer.Data(), static_cast<std::size_t>(size));
 }
 
 // A file the walk listed as regular may have become anything by the time it is read; opened
