@@ -132,17 +132,13 @@ ScanFileOutcome FileTurn::ScanInWindows(const std::string& path, ReadableFile& f
   } hooks(*this, path);
 
   WindowedScan scan(hooks);
-  // As far as the file reached at opening, like a whole read: one that keeps growing cannot
-  // hold the scan forever.
-  const std::uint64_t size = file.SizeHint();
-  const std::size_t windowSize = std::max<std::size_t>(reading_.windowSize, 1);
-  buffer_.Reserve(windowSize);
-  std::uint64_t offset = 0;
-  while (offset < size) {
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(windowSize, size - offset));
+  WindowReader reader(file, buffer_, reading_.windowSize);
+  std::string_view window;
+  for (;;) {
     int errorNumber = 0;
-    const std::int64_t count = file.ReadAt(offset, buffer_.Data(), room, errorNumber);
-    if (count < 0) {
+    const WindowReader::Next next = reader.Read(window, errorNumber);
+    if (next == WindowReader::Next::End) break;
+    if (next == WindowReader::Next::Failed) {
       switch (host_.AskReadFailureWithReason(path, ReadFailureMessage(path), errorNumber)) {
         case ReadFailureAnswer::Retry:
           continue;
@@ -153,12 +149,9 @@ ScanFileOutcome FileTurn::ScanInWindows(const std::string& path, ReadableFile& f
           return ScanFileOutcome::Cancelled;
       }
     }
-    const auto got = static_cast<std::size_t>(count);
-    if (!scan.Feed(std::string_view(buffer_.Data(), got))) break;
-    offset += got;
-    progress_.bytesDone += got;
+    if (!scan.Feed(window)) break;
+    progress_.bytesDone += window.size();
     reporter_.Tick();
-    if (got < room) break;  // the file shrank
     if (host_.StopRequested()) return ScanFileOutcome::Stopped;
   }
   if (!scan.Stopped()) scan.Finish();

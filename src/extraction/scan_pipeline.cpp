@@ -211,26 +211,20 @@ void ScanPipeline::ScanInWindows(ReadableFile& file, ScanBuffer& buffer, FileFin
   } collector(findings.addresses);
 
   WindowedScan scan(collector);
-  // As far as the file reached at opening, as a whole read goes.
-  const std::uint64_t size = file.SizeHint();
-  const std::size_t windowSize = reading_.windowSize;
-  buffer.Reserve(windowSize);
-  std::uint64_t offset = 0;
-  while (offset < size) {
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(windowSize, size - offset));
-    const std::int64_t count = file.ReadAt(offset, buffer.Data(), room, findings.errorNumber);
-    if (count < 0) {
+  WindowReader reader(file, buffer, reading_.windowSize);
+  std::string_view window;
+  for (;;) {
+    const WindowReader::Next next = reader.Read(window, findings.errorNumber);
+    if (next == WindowReader::Next::End) break;
+    if (next == WindowReader::Next::Failed) {
       // Asked about at the file's turn, which reads it afresh: nothing found so far counts.
       findings.addresses.clear();
       return;
     }
-    const auto got = static_cast<std::size_t>(count);
-    scan.Feed(std::string_view(buffer.Data(), got));
-    offset += got;
-    if (got < room) break;  // the file shrank
+    scan.Feed(window);
   }
   scan.Finish();
-  findings.bytes = offset;
+  findings.bytes = reader.Offset();
   findings.hasAtSign = scan.SawAtSign();
 }
 

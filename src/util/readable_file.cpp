@@ -144,6 +144,23 @@ void ScanBuffer::Trim(std::size_t keepAtMost) noexcept {
   capacity_ = 0;
 }
 
+WindowReader::WindowReader(ReadableFile& file, ScanBuffer& buffer, std::size_t windowSize)
+    : file_(file), buffer_(buffer), windowSize_(std::max<std::size_t>(windowSize, 1)), size_(file.SizeHint()) {
+  buffer_.Reserve(windowSize_);
+}
+
+WindowReader::Next WindowReader::Read(std::string_view& window, int& errorNumber) noexcept {
+  if (shrank_ || offset_ >= size_) return Next::End;
+  const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(windowSize_, size_ - offset_));
+  const std::int64_t count = file_.ReadAt(offset_, buffer_.Data(), room, errorNumber);
+  if (count < 0) return Next::Failed;
+  const auto got = static_cast<std::size_t>(count);
+  window = std::string_view(buffer_.Data(), got);
+  offset_ += got;
+  shrank_ = got < room;
+  return got == 0 ? Next::End : Next::Window;
+}
+
 std::int64_t ReadAllInto(ReadableFile& file, ScanBuffer& buffer, int& errorNumber) noexcept {
   if (!file.IsOpen()) return 0;
   try {

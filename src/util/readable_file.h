@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "util/unique_fd.h"
 
@@ -61,6 +62,29 @@ class ScanBuffer {
  private:
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0;
+};
+
+// Reads a file window by window into a buffer, as far as the file reached at opening (one that
+// keeps growing cannot hold the reader forever) and no further than it still reaches (one cut
+// short ends early).
+class WindowReader {
+ public:
+  enum class Next { Window, End, Failed };
+  // Throws std::bad_alloc when the buffer cannot hold a window.
+  WindowReader(ReadableFile& file, ScanBuffer& buffer, std::size_t windowSize);
+  // Window: window holds the next bytes, valid until the next call. Failed: errorNumber is set,
+  // and the next call reads the same window again.
+  Next Read(std::string_view& window, int& errorNumber) noexcept;
+  // Bytes read so far.
+  std::uint64_t Offset() const noexcept { return offset_; }
+
+ private:
+  ReadableFile& file_;
+  ScanBuffer& buffer_;
+  std::size_t windowSize_;
+  std::uint64_t size_;
+  std::uint64_t offset_ = 0;
+  bool shrank_ = false;
 };
 
 // A file that reports no size (as kernel files do) is read on to its end, but not past this:

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "temp_dir.h"
@@ -27,6 +28,23 @@ std::string ReadFrom(ReadableFile file, int& errorNumber) {
 
 std::string ReadAll(const std::string& path, int& errorNumber, FolderCache* folders = nullptr) {
   return ReadFrom(ReadableFile::Open(path, errorNumber, folders), errorNumber);
+}
+
+// Everything a WindowReader hands out, joined.
+std::string ReadInWindows(ReadableFile& file, std::size_t windowSize, const std::function<void(int)>& afterWindow = {}) {
+  ScanBuffer buffer;
+  WindowReader reader(file, buffer, windowSize);
+  std::string joined;
+  std::string_view window;
+  int errorNumber = 0;
+  for (int count = 1; reader.Read(window, errorNumber) == WindowReader::Next::Window; ++count) {
+    EXPECT_LE(window.size(), windowSize);
+    joined.append(window);
+    if (afterWindow) afterWindow(count);
+  }
+  EXPECT_EQ(errorNumber, 0);
+  EXPECT_EQ(reader.Offset(), joined.size());
+  return joined;
 }
 
 std::string ReadListed(const std::string& path, int& errorNumber, FolderCache& folders) {
@@ -48,6 +66,32 @@ TEST(ReadableFile, ReadsAsFarAsTheFileReachedWhenItWasOpened) {
   ScanBuffer buffer;
   ASSERT_EQ(ReadAllInto(file, buffer, errorNumber), 19);
   EXPECT_EQ(std::string(buffer.Data(), 19), "vorher@beispiel.de ");
+}
+
+// Windows of any size give the file as it stood at opening: what is appended later is not
+// read, and a file cut short ends where it now ends.
+TEST(ReadableFile, WindowsGiveTheFileAsFarAsItReachedAtOpening) {
+  const TempDir temp;
+  const std::string text = "anfang@beispiel.de und so weiter bis ende@beispiel.de";
+  const std::string path = temp.WriteFile("fenster.txt", text);
+  for (const std::size_t windowSize : {std::size_t{1}, std::size_t{7}, text.size(), text.size() + 100}) {
+    int errorNumber = 0;
+    ReadableFile file = ReadableFile::Open(path, errorNumber);
+    ASSERT_TRUE(file.IsOpen());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "mehr", 4), 4);
+    ::close(fd);
+    EXPECT_EQ(ReadInWindows(file, windowSize), text) << windowSize;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(text.size())), 0);
+  }
+
+  int errorNumber = 0;
+  ReadableFile file = ReadableFile::Open(path, errorNumber);
+  const std::string cutShort = ReadInWindows(file, 10, [&path](int count) {
+    if (count == 2) ASSERT_EQ(::truncate(path.c_str(), 25), 0);
+  });
+  EXPECT_EQ(cutShort, text.substr(0, 25));
 }
 
 TEST(ReadableFile, KernelFilesAreReadToTheirEndButNotWithoutLimit) {
