@@ -1,13 +1,11 @@
 #include "cli/diagnostics.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "cli/cli_texts.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
+#include "util/write_fully.h"
 
 namespace quorvex::cli {
 
@@ -38,13 +36,8 @@ void Diagnostics::Write(std::string_view text) const {
   line += ": ";
   for (const char c : text) line.push_back(c == '\r' ? '\n' : c);
   line.push_back('\n');
-  std::string_view pending = line;
-  while (!pending.empty()) {
-    const ssize_t count = ::write(fd_, pending.data(), pending.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    pending.remove_prefix(static_cast<std::size_t>(count));
-  }
+  int ignored = 0;
+  WriteFully(fd_, line, ignored);
 }
 
 }  // namespace quorvex::cli

@@ -1,8 +1,8 @@
 #include "cli/output_stream.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "util/write_fully.h"
 
 namespace quorvex::cli {
 
@@ -21,18 +21,7 @@ bool OutputStream::WriteLine(std::string_view line) {
 }
 
 bool OutputStream::Flush() {
-  std::string_view pending = buffer_;
-  while (!pending.empty() && !Failed()) {
-    const ssize_t count = ::write(fd_, pending.data(), pending.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      errorNumber_ = errno;
-    } else if (count == 0) {
-      errorNumber_ = EIO;
-    } else {
-      pending.remove_prefix(static_cast<std::size_t>(count));
-    }
-  }
+  if (!Failed() && !WriteFully(fd_, buffer_, errorNumber_) && errorNumber_ == 0) errorNumber_ = EIO;
   buffer_.clear();
   return !Failed();
 }

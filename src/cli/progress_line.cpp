@@ -1,13 +1,11 @@
 #include "cli/progress_line.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 
 #include "cli/cli_texts.h"
 #include "util/amount_text.h"
 #include "util/message_text.h"
+#include "util/write_fully.h"
 
 namespace quorvex::cli {
 
@@ -44,13 +42,8 @@ void ProgressLine::Clear() {
 // One write, so the line is never torn by another writer; a failing standard error has
 // nowhere left to complain to.
 void ProgressLine::Write(const std::string& text) {
-  std::string_view pending = text;
-  while (!pending.empty()) {
-    const ssize_t count = ::write(fd_, pending.data(), pending.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    pending.remove_prefix(static_cast<std::size_t>(count));
-  }
+  int ignored = 0;
+  WriteFully(fd_, text, ignored);
 }
 
 }  // namespace quorvex::cli

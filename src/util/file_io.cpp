@@ -18,6 +18,7 @@
 #include "util/readable_file.h"
 #include "util/temp_file.h"
 #include "util/unique_fd.h"
+#include "util/write_fully.h"
 
 namespace quorvex {
 
@@ -63,16 +64,10 @@ std::string WriteTarget(const std::string& path) {
 
 void WriteAll(int fd, std::string_view contents, const std::string& path,
               const std::string& tempPath) {
-  // Linux writes at most about 2 GiB per call; larger texts go in several.
-  constexpr std::size_t kChunk = std::size_t{1} << 30;
-  while (!contents.empty()) {
-    const ssize_t count = ::write(fd, contents.data(), std::min(contents.size(), kChunk));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      Fail(path, count < 0 ? ErrnoOr(EIO) : ENOSPC,
-           "Schreiben in die temporäre Datei " + Quoted(tempPath));
-    }
-    contents.remove_prefix(static_cast<std::size_t>(count));
+  int errorNumber = 0;
+  if (!WriteFully(fd, contents, errorNumber)) {
+    // Nothing written without a reason: the file system had no room left.
+    Fail(path, errorNumber != 0 ? errorNumber : ENOSPC, "Schreiben in die temporäre Datei " + Quoted(tempPath));
   }
 }
 
