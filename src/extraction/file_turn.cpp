@@ -54,20 +54,25 @@ ScanFileOutcome FileTurn::HandOn(const std::string& path, const FileFindings* ah
   }
   for (;;) {
     if (errorNumber != 0) {
-      switch (host_.AskReadFailureWithReason(path, ReadFailureMessage(path), errorNumber)) {
-        case ReadFailureAnswer::Retry:
-          break;
-        case ReadFailureAnswer::Skip:
-          Done(0);
-          return ScanFileOutcome::Skipped;
-        case ReadFailureAnswer::Cancel:
-          return ScanFileOutcome::Cancelled;
-      }
+      if (const auto end = AskAfterReadFailure(path, errorNumber)) return *end;
       errorNumber = 0;
     }
     const ScanFileOutcome outcome = ReadAndScan(path, sizeKnown, errorNumber);
     if (errorNumber == 0) return outcome;
   }
+}
+
+std::optional<ScanFileOutcome> FileTurn::AskAfterReadFailure(const std::string& path, int errorNumber) {
+  switch (host_.AskReadFailureWithReason(path, ReadFailureMessage(path), errorNumber)) {
+    case ReadFailureAnswer::Retry:
+      return std::nullopt;
+    case ReadFailureAnswer::Skip:
+      Done(0);
+      return ScanFileOutcome::Skipped;
+    case ReadFailureAnswer::Cancel:
+      return ScanFileOutcome::Cancelled;
+  }
+  return ScanFileOutcome::Cancelled;  // not reached: every answer is handled above
 }
 
 ScanFileOutcome FileTurn::ReadAndScan(const std::string& path, bool sizeKnown, int& errorNumber) {
@@ -139,15 +144,8 @@ ScanFileOutcome FileTurn::ScanInWindows(const std::string& path, ReadableFile& f
     const WindowReader::Next next = reader.Read(window, errorNumber);
     if (next == WindowReader::Next::End) break;
     if (next == WindowReader::Next::Failed) {
-      switch (host_.AskReadFailureWithReason(path, ReadFailureMessage(path), errorNumber)) {
-        case ReadFailureAnswer::Retry:
-          continue;
-        case ReadFailureAnswer::Skip:
-          Done(0);
-          return ScanFileOutcome::Skipped;
-        case ReadFailureAnswer::Cancel:
-          return ScanFileOutcome::Cancelled;
-      }
+      if (const auto end = AskAfterReadFailure(path, errorNumber)) return *end;
+      continue;
     }
     if (!scan.Feed(window)) break;
     progress_.bytesDone += window.size();

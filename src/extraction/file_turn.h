@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,8 @@ class FileTurn {
   // One read of the file and, when it succeeds, its scan. errorNumber is set when the read
   // failed before anything of the file was shown.
   ScanFileOutcome ReadAndScan(const std::string& path, bool sizeKnown, int& errorNumber);
+  // The read-failure question: nothing for Retry (read again), else how the file's turn ends.
+  std::optional<ScanFileOutcome> AskAfterReadFailure(const std::string& path, int errorNumber);
   ScanFileOutcome ScanWholeText(const std::string& path, std::string_view text);
   ScanFileOutcome ScanInWindows(const std::string& path, ReadableFile& file);
   ScanFileOutcome PassOn(const std::string& path, const FileFindings& findings);
