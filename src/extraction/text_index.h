@@ -33,6 +33,8 @@ class TextIndex {
   // for memory together rather than one after the other.
   void Prefetch(std::uint64_t hash) const noexcept {
     if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    // While growing, a text not found in the new table is looked for in the old one too.
+    if (!old_.empty()) __builtin_prefetch(&old_[hash & (old_.size() - 1)]);
   }
 
   // The second stage after Prefetch: starts fetching the text a lookup of hash will compare
@@ -80,8 +82,11 @@ class TextIndex {
   static constexpr std::size_t kMinimumSlots = 16;
   // Old slots moved per insertion. The new table holds twice the old one's slots and grows
   // again at half full, i.e. after as many insertions as the old table has slots halved: by
-  // then four per insertion have long emptied it.
-  static constexpr std::size_t kMovedPerInsert = 4;
+  // then any number from two up has emptied it. More per insertion keeps the stretch short in
+  // which a new text is looked for in both tables (with four, a million new addresses took a
+  // fifth longer than with a growth all at once; with sixteen, a few per cent); a batch of
+  // 4,096 then moves 65,536 slots, about a millisecond.
+  static constexpr std::size_t kMovedPerInsert = 16;
 
   static bool Holds(const std::vector<Slot>& table, std::string_view text, std::uint64_t hash) noexcept {
     if (table.empty()) return false;
