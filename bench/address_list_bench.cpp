@@ -34,6 +34,14 @@ const std::vector<std::string>& MillionAddresses() {
   return addresses;
 }
 
+// The addresses through AddAddresses, batchSize at a time, as the window hands them over.
+void AddInBatches(AddressList& list, const std::vector<std::string>& addresses, std::size_t batchSize) {
+  for (std::size_t start = 0; start < addresses.size(); start += batchSize) {
+    const std::size_t count = std::min(batchSize, addresses.size() - start);
+    benchmark::DoNotOptimize(list.AddAddresses(std::span(addresses).subspan(start, count)));
+  }
+}
+
 void BM_AddAddressMillion(benchmark::State& state) {
   const std::vector<std::string>& addresses = MillionAddresses();
   for (auto _ : state) {
@@ -68,10 +76,7 @@ void BM_AddAddressesBatches(benchmark::State& state) {
   const auto batchSize = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     auto list = std::make_unique<AddressList>();
-    for (std::size_t start = 0; start < addresses.size(); start += batchSize) {
-      const std::size_t count = std::min(batchSize, addresses.size() - start);
-      benchmark::DoNotOptimize(list->AddAddresses(std::span(addresses).subspan(start, count)));
-    }
+    AddInBatches(*list, addresses, batchSize);
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();
@@ -88,10 +93,7 @@ void BM_AddAddressesBatchRepeats(benchmark::State& state) {
   list.AddAddresses(addresses);
   constexpr std::size_t kBatch = 16000;
   for (auto _ : state) {
-    for (std::size_t start = 0; start < addresses.size(); start += kBatch) {
-      const std::size_t count = std::min(kBatch, addresses.size() - start);
-      benchmark::DoNotOptimize(list.AddAddresses(std::span(addresses).subspan(start, count)));
-    }
+    AddInBatches(list, addresses, kBatch);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
 }
@@ -104,10 +106,7 @@ void BM_AddAddressesSortedBatches(benchmark::State& state) {
   for (auto _ : state) {
     auto list = std::make_unique<AddressList>();
     list->SetSorting(true);
-    for (std::size_t start = 0; start < addresses.size(); start += batchSize) {
-      const std::size_t count = std::min(batchSize, addresses.size() - start);
-      benchmark::DoNotOptimize(list->AddAddresses(std::span(addresses).subspan(start, count)));
-    }
+    AddInBatches(*list, addresses, batchSize);
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_matrix_support.h"
 #include "temp_dir.h"
 
 namespace quorvex {
@@ -36,25 +35,9 @@ std::string AllByteValues() {
   return bytes;
 }
 
-std::string MakeFifo(const TempDir& dir, std::string_view name) {
-  const std::string path = dir / name;
-  if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo " + path);
-  return path;
-}
+std::string MakeFifo(const TempDir& dir, std::string_view name) { return testing::MakeFifoAt(dir / name); }
 
-// A bound Unix socket stays as a socket file after the descriptor is closed.
-std::string MakeSocket(const TempDir& dir, std::string_view name) {
-  const std::string path = dir / name;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  ::close(fd);
-  if (bound != 0) throw std::runtime_error("bind " + path);
-  return path;
-}
+std::string MakeSocket(const TempDir& dir, std::string_view name) { return testing::MakeSocketAt(dir / name); }
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
   std::vector<std::string> names;

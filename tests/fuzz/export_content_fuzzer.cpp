@@ -18,11 +18,12 @@
 #include "extraction/list_export.h"
 #include "extraction/scanner.h"
 #include "fuzz_input.h"
+#include "reference_scanner.h"
 
 namespace {
 
 using quorvex::fuzz::Broken;
-using quorvex::fuzz::Escaped;
+using quorvex::testing::EscapeBytes;
 using quorvex::fuzz::FuzzInput;
 
 constexpr std::string_view kHeader = "E-Mail-Adresse\r\n";
@@ -55,24 +56,24 @@ void CheckContent(const quorvex::AddressList& list, const std::set<std::string>&
   const std::string content = quorvex::BuildListFileContent(list, csv);
   std::string_view rest = content;
   if (csv) {
-    if (rest.substr(0, kHeader.size()) != kHeader) Broken("CSV content without its header: " + Escaped(content));
+    if (rest.substr(0, kHeader.size()) != kHeader) Broken("CSV content without its header: " + EscapeBytes(content));
     rest.remove_prefix(kHeader.size());
   }
   std::vector<std::string> lines;
   while (!rest.empty()) {
     const std::size_t end = rest.find("\r\n");
-    if (end == std::string_view::npos) Broken("content not ended by CR LF: " + Escaped(content));
+    if (end == std::string_view::npos) Broken("content not ended by CR LF: " + EscapeBytes(content));
     lines.emplace_back(rest.substr(0, end));
     rest.remove_prefix(end + 2);
   }
   if (list.SortingOn() && !std::is_sorted(lines.begin(), lines.end())) {
-    Broken("sorted list saved out of order: " + Escaped(content));
+    Broken("sorted list saved out of order: " + EscapeBytes(content));
   }
   std::sort(lines.begin(), lines.end());
   if (!std::equal(lines.begin(), lines.end(), held.begin(), held.end()) || lines.size() != list.RowCount()) {
     std::string expected;
-    for (const std::string& address : held) expected += Escaped(address) + " ";
-    Broken("saved lines differ from the addresses held (" + expected + "): " + Escaped(content));
+    for (const std::string& address : held) expected += EscapeBytes(address) + " ";
+    Broken("saved lines differ from the addresses held (" + expected + "): " + EscapeBytes(content));
   }
 }
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0: {
         const std::string address = AddressFrom(input);
         const bool isNew = held.insert(Lowered(address)).second;
-        if (list.AddAddress(address) != isNew) Broken("AddAddress misjudged the repeat " + Escaped(address));
+        if (list.AddAddress(address) != isNew) Broken("AddAddress misjudged the repeat " + EscapeBytes(address));
         break;
       }
       case 1: {

@@ -12,12 +12,13 @@
 #include <utility>
 
 #include "fuzz_input.h"
+#include "reference_scanner.h"
 #include "util/message_text.h"
 
 namespace {
 
 using quorvex::fuzz::Broken;
-using quorvex::fuzz::Escaped;
+using quorvex::testing::EscapeBytes;
 
 constexpr std::size_t kMostValues = 12;
 using Values = std::array<std::string_view, kMostValues>;
@@ -57,20 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t longest = 0;
   for (std::size_t i = 0; i < std::min<std::size_t>(count, 10); ++i) longest = std::max(longest, values[i].size());
   if (result.size() > messageTemplate.size() + percents * longest) {
-    Broken("result of " + std::to_string(result.size()) + " bytes from the template " + Escaped(messageTemplate) +
+    Broken("result of " + std::to_string(result.size()) + " bytes from the template " + EscapeBytes(messageTemplate) +
            " with " + std::to_string(percents) + " percent signs and values of at most " +
            std::to_string(longest) + " bytes");
   }
 
   if (percents == 0 && result != quorvex::DecodeEscapes(messageTemplate)) {
-    Broken("values changed a template without placeholders: " + Escaped(messageTemplate));
+    Broken("values changed a template without placeholders: " + EscapeBytes(messageTemplate));
   }
   if (percents == 0 && messageTemplate.find('\\') == std::string_view::npos && result != messageTemplate) {
-    Broken("a plain template came back changed: " + Escaped(messageTemplate) + " gave " + Escaped(result));
+    Broken("a plain template came back changed: " + EscapeBytes(messageTemplate) + " gave " + EscapeBytes(result));
   }
   // Values past the tenth have no placeholder to go to.
   if (count > 10 && result != Format(messageTemplate, values, 10)) {
-    Broken("an eleventh value changed the result of " + Escaped(messageTemplate));
+    Broken("an eleventh value changed the result of " + EscapeBytes(messageTemplate));
   }
   return 0;
 }

@@ -42,25 +42,6 @@ class FuzzInput {
   std::string_view rest_;
 };
 
-// Printable form of arbitrary bytes for the report before an abort.
-inline std::string Escaped(std::string_view bytes) {
-  std::string out = "\"";
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '"') {
-      out += '\\';
-      out += c;
-    } else if (code >= 0x20 && code < 0x7f) {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", code);
-      out += hex;
-    }
-  }
-  return out + "\"";
-}
-
 // A broken promise: say what and abort, so libFuzzer keeps the input as a crash.
 [[noreturn]] inline void Broken(const std::string& what) {
   std::fprintf(stderr, "\n*** %s\n", what.c_str());
