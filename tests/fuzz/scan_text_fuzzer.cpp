@@ -20,7 +20,7 @@
 
 namespace {
 
-using quorvex::fuzz::Escaped;
+using quorvex::testing::EscapeBytes;
 
 // Takes addresses until it has limit of them, then asks the scan to stop.
 class CollectingSink : public quorvex::AddressSink {
@@ -72,7 +72,7 @@ std::vector<std::string> ScanInWindows(std::string_view text, std::size_t window
 
 std::string Listed(const std::vector<std::string>& addresses) {
   std::string out = "[";
-  for (const std::string& address : addresses) out += Escaped(address) + " ";
+  for (const std::string& address : addresses) out += EscapeBytes(address) + " ";
   return out + "]";
 }
 
@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quorvex::ScanSummary summary = quorvex::ScanText(text, filters, whole);
   if (whole.addresses != expected.addresses || summary.atSigns != expected.atSigns ||
       summary.addresses != expected.addresses.size() || summary.stopped) {
-    quorvex::fuzz::Broken("ScanText differs from the reference on " + Escaped(text) + " (filters " +
-                          Escaped(filters.mustContain.fragment) + ", " + Escaped(filters.mustNotContain.fragment) +
+    quorvex::fuzz::Broken("ScanText differs from the reference on " + EscapeBytes(text) + " (filters " +
+                          EscapeBytes(filters.mustContain.fragment) + ", " + EscapeBytes(filters.mustNotContain.fragment) +
                           ")\n  reference: " + Listed(expected.addresses) + " after " +
                           std::to_string(expected.atSigns) + " @\n  scanner:   " + Listed(whole.addresses) +
                           " after " + std::to_string(summary.atSigns) + " @");
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool hasAtSign = text.find('@') != std::string_view::npos;
   if (windowed != expected.addresses || fetches != (hasAtSign ? 1 : 0)) {
     quorvex::fuzz::Broken("windows of " + std::to_string(window) + " bytes differ from the reference on " +
-                          Escaped(text) + "\n  reference: " + Listed(expected.addresses) +
+                          EscapeBytes(text) + "\n  reference: " + Listed(expected.addresses) +
                           "\n  windowed:  " + Listed(windowed) + ", filters fetched " + std::to_string(fetches) +
                           " times");
   }
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           expected.addresses.begin() + static_cast<std::ptrdiff_t>(limit));
     if (!cut.stopped || early.addresses != prefix || cut.addresses != limit) {
       quorvex::fuzz::Broken("a sink stopping after " + std::to_string(limit) + " addresses got " +
-                            Listed(early.addresses) + " from " + Escaped(text));
+                            Listed(early.addresses) + " from " + EscapeBytes(text));
     }
   }
   return 0;
