@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // How fast the address list takes in many addresses, one by one and in sorted batches.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // How fast ScanText walks text held in memory, for ordinary and for hostile input.
 #include <benchmark/benchmark.h>
 

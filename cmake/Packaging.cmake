@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: Korvanne Software
 # Installing Quorvex like a desktop program, and the Debian package.
 #
 # Layout below the prefix:

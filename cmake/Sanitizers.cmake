@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: Korvanne Software
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer that stop at the first report.
 option(QUORVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(QUORVEX_SANITIZE)

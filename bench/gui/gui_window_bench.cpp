@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Drives the real window offscreen and prints how it copes with big work:
 //  - a drop of a big tree: the intake's wall time against quorvex-scan on the same tree, and
 //    the longest time the UI thread went without handling an event (a 2 ms probe timer);

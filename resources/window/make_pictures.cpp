@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Draws the window's pictures and writes them as PNG files into the folder given as argument:
 //   QT_QPA_PLATFORM=offscreen make_window_pictures resources/window
 // Every picture is drawn here from plain shapes; nothing is taken from elsewhere.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The addresses a run has found, each once, in order of discovery. The command keeps them
 // here rather than in the window's list: a run over a large tree meets millions of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The command's own German texts. Messages that the window shows as well come from
 // util/messages.h and the engine; these are the ones only a command line needs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // What the intake asks of its surroundings, answered for a command line: new addresses are
 // kept (and, while streaming, written at once), messages go to standard error, and a read

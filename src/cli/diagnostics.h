@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Messages on standard error: the window's texts with their CR line breaks shown as new
 // lines, each headed by the program's name. Remembers whether anything went wrong, which

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan: the engine of the window for the command line.
 #include <csignal>
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Lines to standard output: one write per line on a terminal, so a person sees each address
 // as it is found; big blocks otherwise, so a pipe costs few system calls.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // One line on standard error that tells how far a long run has come, rewritten in place and
 // removed at the end, so that it never mixes with the addresses on standard output or with

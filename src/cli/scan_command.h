@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // One run of the command: the paths taken in like one drop, then the list written out.
 #include "cli/command_line.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The de-duplicated address list with its two status panels, free of any toolkit: the
 // window's model wraps it. Position 0 is the top row.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // What reading and scanning one file ahead of its turn found out, before the filters and
 // before the file is counted: the per-file steps happen only at the file's turn.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The steps of one file at its turn, in the order the files were dropped and walked: a read
 // failure is asked about, a file without "@" ends there, otherwise the filters are taken,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The walk of a dropped folder: a folder's own files in listing order, then its subfolders,
 // last-listed first, each completely. Names beginning with "." or holding "?" are passed over.

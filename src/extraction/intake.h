@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Taking in the paths of one drop: each path checked, a folder walked and its files scanned
 // in order, a file scanned directly. Shared by the window's worker and the command.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The ordered pipeline behind a parallel intake. One thread (the producer) lays out what the
 // intake does, in order: status texts, messages, walked folders, files. Workers read and scan

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // How far an intake has come: files and bytes handed on, of those known so far.
 #include <cstdint>

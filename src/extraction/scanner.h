@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Finding addresses in a file's bytes, and the steps around scanning one file.
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Texts stored one behind the other in large blocks, each with its length in front, and named
 // by a pointer to the length. A list of a million addresses held each in a string object of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Finds a text among texts stored in a TextArena. Open addressing over (hash, pointer) pairs in
 // one flat array: a lookup touches one slot and, only when the whole hash matches, the text

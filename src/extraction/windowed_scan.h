@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Scanning a text that arrives in windows, with exactly the results of ScanText on the whole
 // text: the same addresses, in the same order, the second "@" passed over the same way.

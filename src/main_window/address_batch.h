@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Addresses on their way from the intake worker to the list, packed into one text: a batch
 // costs a few allocations instead of one per address, and nothing allocated on the worker is

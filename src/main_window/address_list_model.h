@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The list `Liste` shows the engine's AddressList through this model: row 0 is the top row.
 //

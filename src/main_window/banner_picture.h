@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // `Image1`: the banner under the large picture; a click on it opens the maker's home page.
 #include <QLabel>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Control arrays: the elements of one array share an objectName ("Btn", "AdrTextFragChk",
 // "AdrTextFragTB") and are told apart by the dynamic property "index", the element's identity.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The UI thread's side of taking in a drop: starts the worker, takes its messages in order and
 // hands them to the window, answers its questions, and stops and joins it when the program

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // What a drop on the list hands to the intake: whether it carries a file list at all, and the
 // dropped paths in the drop's order.

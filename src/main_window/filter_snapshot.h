@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The two filter entries as the window's controls show them right now. The UI thread keeps the
 // snapshot current; the intake worker reads it once at the start of every file.

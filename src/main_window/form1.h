@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // `Form1`, the main window: the address list with its commands, the two filters, the export
 // option, the information, help and end buttons, two pictures and the status line.

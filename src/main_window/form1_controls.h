@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The controls of the main window: names, captions, access keys, places and tab order. The
 // places are the design's twips divided by 15.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // How far a drop's intake has come, shown beside the status text: a small bar over the right
 // end of panel 2 that tells files done of files found (and, on hover, the bytes), visible only

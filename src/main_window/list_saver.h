@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Saving the address list through the save dialog, as text or as CSV for an address-book
 // import. The caller holds the saving busy state around it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The window's pictures, drawn for this program (resources/window) and compiled in.
 #include <QCursor>

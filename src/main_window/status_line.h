@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // `SBAR`: four panels at the bottom of the window. Panel 1 the entry count, panel 2 the status
 // text; panels 3 and 4 show the time and the date and keep them current by themselves.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Dialogs that know whether one of them is open. A modal box runs its own event loop, so the
 // window uses this to hold back a second box (an intake question, the next queued drop) until

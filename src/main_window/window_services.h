@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // What the window asks of the rest of the desktop, behind small interfaces: the window uses
 // the real ones, tests answer them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The window's own German texts, in one place. The engine's texts (status line, refused
 // paths, the read-failure question) live in util/messages.h.

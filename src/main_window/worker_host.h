@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // What the intake asks of its surroundings, answered on the worker thread: everything the
 // user would see goes through the channel to the UI thread, in order.

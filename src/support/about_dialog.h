@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // ShowAbout: one About dialog at a time. A second call brings the open one to the front
 // without composing it again; once closed, the next call composes a new one, so the year

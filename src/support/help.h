@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The HTML help: one page beside the program, opened in the user's browser.
 #include <array>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The About dialog: program, version and maker, with the update query, the support e-mail
 // and the home page behind the logo. Modeless and without owner; it deletes itself when

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // What the About dialog says and how it is set, free of widgets so it can be checked alone.
 #include <QSize>

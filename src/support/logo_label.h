@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The maker's logo: a picture that opens the home page when clicked, with its own pointer
 // (a computer mouse with its cable) so the user sees that it can be clicked.

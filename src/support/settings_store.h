@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The per-user settings store: texts under keys, all below "Korvanne Software" / "Quorvex".
 #include <QString>

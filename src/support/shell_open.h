@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Handing documents, web addresses and mail addresses to the desktop, which starts the
 // browser, mail program or viewer the user chose for them.

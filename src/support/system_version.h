@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The operating system's version as one packed number and as text "major.minor.build".
 // Here the numbers come from the kernel release ("6.1.0-13-amd64" gives 6, 1 and 0; the

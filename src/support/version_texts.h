@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The version texts that the links and the About dialog show, gathered at one moment so a
 // caller (or a test) can hand in its own.

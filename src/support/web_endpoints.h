@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Where the web links lead. The addresses are build settings (see this folder's CMakeLists),
 // so a build points only at the host it was configured for.

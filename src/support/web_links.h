@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The fixed web links: the maker's home page, the update query and the support e-mail.
 #include <QString>

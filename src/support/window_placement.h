@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Where the main window opens: where the user left it, or centred on the primary screen.
 // Positions are stored in twips (15 per pixel) measured from the primary screen's top-left

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Numbers and amounts of data as a German reader writes them, for progress texts.
 #include <cstdint>

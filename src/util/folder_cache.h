@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // What a reader of many files remembers about the folder the current files stand in, since
 // files come folder by folder: a handle on the folder, so that each file is found by its name

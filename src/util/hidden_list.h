@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The desktop's list of hidden names: a ".hidden" file in a folder names, one per line, the
 // entries of that folder that file managers do not show.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Message templates: one-line texts with backslash escapes and numbered placeholders
 // (%1 .. %10), so a whole message, line breaks included, is one plain string.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // A file opened for the scanner, read into a buffer of the caller's whole or window by window,
 // so that no file needs a second copy and one larger than the memory can still be scanned.

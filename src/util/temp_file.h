@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // A freshly created temporary file beside the file it will replace. Until Keep() is called
 // the file is closed and removed again when the object goes, so no failure leaves it behind.

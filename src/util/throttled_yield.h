@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Hands over to the event loop on every (limit + 1)-th call only, so long loops stay cheap.
 #include <cstdint>

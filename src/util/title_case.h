@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Title-casing of file names for the status line. Texts are UTF-8; letters are Unicode
 // letters. Bytes that are not valid UTF-8 are not letters and pass unchanged.

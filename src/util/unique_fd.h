@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Owns a file descriptor, so every way out of a file operation closes the file.
 #include <unistd.h>

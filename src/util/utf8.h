@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Strict UTF-8 decoding and encoding, one code point at a time. Invalid input is reported,
 // never repaired, so callers can pass such bytes through untouched.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #include "util/version_text.h"
 
 #include "util/version_numbers.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Writes a whole text to a descriptor, going on after short writes and interrupted calls.
 #include <string_view>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Runs the built quorvex-scan for the fault-matrix tests: in a child under a watchdog (so a
 // hang fails the test), optionally without root or inside a mount namespace of its own, with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan while the files change under it (a file that keeps growing, one cut back and
 // refilled, a folder removed between the walk and the scan) and on a 5 GB sparse file, whose
 // peak memory is measured and printed.

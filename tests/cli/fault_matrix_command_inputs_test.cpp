@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan on awkward input: special files, links in circles, odd file names, empty files
 // and empty trees. Nothing hangs, every real address is printed once, and every skipped
 // entry is named on standard error, in German.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan given a path list bigger than the memory it may use: an endless list
 // (/dev/zero), a list file several times that size without a line break, and one line that
 // never ends, coming down a pipe. Under an address-space limit each run ends in bounded time

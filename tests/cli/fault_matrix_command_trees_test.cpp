@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan on trees at the limits (2,000 folders deep, deeper than any path, 200,000 files
 // in one folder) and on entries whose permissions refuse it. The walk keeps its order on a
 // small stack, what cannot be reached or read is named in German on standard error, the

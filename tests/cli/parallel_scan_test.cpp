@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan with several jobs against one job: byte for byte the same output, whatever the
 // tree; and the progress line on standard error.
 #include <gtest/gtest.h>

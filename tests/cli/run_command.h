@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Runs the built quorvex-scan as a user would, and collects what it printed and returned.
 #include <string>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan run as a whole: what it prints, writes and returns.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

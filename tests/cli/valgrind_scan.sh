@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: Korvanne Software
 # quorvex-scan under valgrind's memcheck on a small generated tree: the walk (with a link back
 # up and a dangling link), the reading and the scan of text and binary files, the list file.
 # Any invalid read or write, any use of uninitialised memory and any leak fails the test.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Files and folders that change under the scan: a file that keeps growing, one that is cut
 // back and refilled while it is read, and folders removed after the walk listed them.
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // A named pipe, a socket and a device dropped directly and met inside a folder: each is passed
 // over like a system file, and nothing waits on them.
 #include <gtest/gtest.h>

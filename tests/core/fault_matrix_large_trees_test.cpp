@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Trees at the limits: 2,000 folders deep, deeper than any path the system can open, and one
 // folder with 200,000 files. Each is walked in order without a deep stack, and what cannot
 // be reached is reported instead of ending the intake.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Links that lead nowhere or round in a circle: the walk ends, every real file is read once,
 // and the entries that cannot be followed are reported.
 #include <gtest/gtest.h>

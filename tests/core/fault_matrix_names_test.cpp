@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // File names a desktop meets but a program easily mishandles: bytes that are not UTF-8, a
 // line break, "?" and a leading ".". Paths are bytes here; nothing is decoded or cut.
 #include <gtest/gtest.h>

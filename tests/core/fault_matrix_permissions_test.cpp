@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Folders and files whose permissions refuse access. Root is refused nothing, so the intake
 // runs in a child that has given up root. Whatever cannot be read is skipped and reported
 // (a refused dropped path, a read-failure question, a walk problem), and the intake comes to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Places a list cannot be saved to, shared by the saving tests of the core and of the command:
 // a folder that does not exist, a path that is a folder, a device, a full and a read-only file

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Saving the list where it cannot go: a folder that does not exist, a path that is a folder,
 // a device, a full file system, a read-only file system, a folder the user may not write to.
 // Each failure is raised with a German message naming the path and the reason, and the file

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Sizes at both ends: an empty file, a tree of nothing but empty folders, and a 5 GB sparse
 // file, scanned whole without error. The peak memory of that scan is measured in a child and
 // printed; it must stay within one copy of the file.

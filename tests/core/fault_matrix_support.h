@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Helpers for the fault-matrix tests of the core and of the command: special files, hooks in
 // the kernel's access checks, a child process under a watchdog (so a test fails instead of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The trees the fault-matrix tests of the core and of the command both walk: long chains of
 // folders, special files, links in circles, odd names, refused permissions, a huge sparse file.

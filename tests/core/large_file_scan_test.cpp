@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Files read in windows: past the 4 GiB mark without a copy of the file in memory, and with
 // addresses that straddle the windows' edges.
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Reading files for the scanner: as far as they reached at opening, kernel files to their
 // end within a limit, and through a folder handle exactly as through the whole path.
 #include "util/readable_file.h"

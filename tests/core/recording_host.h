@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // An intake host that writes down everything the intake asks of it, in order, as one list of
 // lines, so that two intakes can be compared line for line: statuses, addresses, questions,

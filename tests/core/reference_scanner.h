@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // A deliberately plain scanner written straight from the address rules, for comparison with
 // the fast one: it lower-cases a copy, walks runs character by character and applies every

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The parallel intake against the one-thread intake: everything the host is told, in the
 // same order, whatever the workers do ahead; and what they do ahead stays bounded.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The fast scanner against the plain one written straight from the rules, on seeded random
 // bytes dense in everything the rules care about.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // A temporary folder for a test, removed with everything in it when the test ends.
 #include <filesystem>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The index finds every text it was given and no other, also while it grows: after a growth
 // the texts move over to the bigger table a few at a time, and a lookup must find a text
 // wherever it stands at that moment.

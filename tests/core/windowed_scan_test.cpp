@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // A text scanned window by window must give exactly what ScanText gives on the whole text,
 // wherever the windows happen to be cut.
 #include "extraction/windowed_scan.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Writing a whole text to a descriptor: through a pipe that takes it a piece at a time, and to
 // a device that refuses it.
 #include "util/write_fully.h"

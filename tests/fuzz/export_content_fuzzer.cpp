@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The saved list's content after any sequence of list operations: every address the list
 // holds comes back as exactly one line ended by CR LF, nothing else stands in the file but
 // the CSV header when asked for, and a sorted list saves in ascending order.

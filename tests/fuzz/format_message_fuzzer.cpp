@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // FormatMessageText on any template and values: no crash, and the result never longer than
 // the template plus every value once for each placeholder that could stand for it.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Takes a fuzzer's bytes apart into the pieces a target needs. Running out of bytes is no
 // error: every piece then comes back empty or zero, so any input, even an empty one, gives

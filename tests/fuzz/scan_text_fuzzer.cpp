@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The fast scanner against the plain one written straight from the rules: any difference in
 // the addresses found, their order or the number of "@" examined aborts. The same text fed in
 // windows (as big files are read) must give the same addresses too.

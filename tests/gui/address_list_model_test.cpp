@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The list model tells the views about bulk changes in bulk, and what it tells them matches
 // the rows: checked with QAbstractItemModelTester and with the selection riding along.
 #include <QAbstractItemModelTester>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Saving the list through the save dialog: name, content, busy state and failures.
 #include <QCheckBox>
 #include <QDir>

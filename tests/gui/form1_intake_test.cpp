@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // Drops on the list: what is taken in, in which order, with which messages, and how the busy
 // state and the end of the program behave while a worker runs.
 #include <unistd.h>

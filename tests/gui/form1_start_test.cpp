@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The window as it opens, and the commands that need no running work.
 #include <QCheckBox>
 #include <QGroupBox>

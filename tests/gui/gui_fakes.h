@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Fakes for driving the window in tests: dialogs that answer from a script and remember what
 // they were asked, hooks that count, a fixed clock, and a file reader that can fail or hold

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The progress beside the status text: files done of files found while a drop is taken in,
 // updated at most ten times a second, gone when the intake ends, and never a change to the
 // texts of the four panels.

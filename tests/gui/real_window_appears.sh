@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: Korvanne Software
 # Starts the real program on a virtual X server and looks for its window titled "Quorvex".
 # Exit 77 (skipped) where no virtual X server can be started.
 program=$1

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The window against real files that refuse it: entries without permission inside a dropped
 // folder and dropped directly, and saves that cannot succeed. The program gives up root first
 // (see without_root.h), so every refusal here is the system's own.

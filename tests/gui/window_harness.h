@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // A Form1 wired to fakes, and the few moves a test makes on it: dropping on the list the way
 // the desktop does (drag enter, move, drop on the list's viewport), reading rows and panels,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The window's small parts: reading a drop, the real message boxes and save dialog, and the
 // channel between the intake worker and the UI thread.
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // The window over a settings store that holds garbage or cannot be written: it opens in a
 // sound place, closing it shows nothing and harms nothing, and the next start is sound too.
 //

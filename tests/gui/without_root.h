@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Root is refused nothing, so a test of a refused permission proves nothing when root runs it,
 // and the suite does run as root. The window's fault tests therefore run their whole program

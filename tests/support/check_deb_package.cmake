@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: Korvanne Software
 # Builds the Debian package of an already built tree, unpacks it into a temporary root and
 # checks that everything an installed desktop program needs is where it belongs.
 #   cmake -DBINARY_DIR=<build> -DWORK_DIR=<scratch> -DAPP_ID=<id> -DVERSION=<x.y.z> -P check_deb_package.cmake

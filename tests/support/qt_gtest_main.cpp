@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 // GoogleTest main for tests that need a QApplication. Windows go to the offscreen platform
 // and settings to a throwaway configuration folder, so no test shows anything on the
 // desktop or touches the user's own settings.

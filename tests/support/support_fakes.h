@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Stand-ins for the desktop in the support tests: an opener and a message box that only
 // record, and a settings store in memory that can be made to refuse writes.
