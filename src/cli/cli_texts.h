@@ -77,6 +77,8 @@ inline constexpr std::string_view kPathTooLongTemplate =
 inline constexpr std::string_view kReadFailureSkippedTemplate = "%1\\nGrund: %2 Die Datei wird ausgelassen.";
 // The progress line: %1 files done, %2 files found, %3 and %4 the amounts of data.
 inline constexpr std::string_view kProgressTemplate = "%1 von %2 Dateien, %3 von %4";
+// The run cannot go on (no memory left); %1 the reason.
+inline constexpr std::string_view kRunAbortedTemplate = "%1 Der Lauf wird abgebrochen.";
 inline constexpr std::string_view kStandardOutputFailedTemplate =
     "Die Ausgabe konnte nicht geschrieben werden: %1";
 

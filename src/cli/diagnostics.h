@@ -17,6 +17,8 @@ class Diagnostics {
   // Something could not be read or done; the exit status becomes 2.
   void Problem(std::string_view text);
   void WalkProblem(const quorvex::WalkProblem& problem);
+  // Worth a word, but the run went on as asked: the exit status stays.
+  void Warning(std::string_view text) const { Write(text); }
   bool HadProblems() const noexcept { return hadProblems_; }
 
  private:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan: the engine of the window for the command line.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -9,6 +10,8 @@
 #include "cli/cli_texts.h"
 #include "cli/command_line.h"
 #include "cli/scan_command.h"
+#include "util/file_io.h"
+#include "util/message_text.h"
 #include "util/version_text.h"
 
 namespace {
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // An endless path list (--files-from /dev/zero) or a list bigger than memory ends here,
     // with a word instead of an abort.
-    Print(stderr, std::string(cli_text::kProgramName) + ": Nicht genug Arbeitsspeicher. Der Lauf wird abgebrochen.\n");
+    Print(stderr, std::string(cli_text::kProgramName) + ": " +
+                      quorvex::FormatMessageText(cli_text::kRunAbortedTemplate, {quorvex::DescribeErrorNumber(ENOMEM)}) + "\n");
     return quorvex::cli::kTrouble;
   }
 }

@@ -4,6 +4,9 @@
 // The window's own German texts, in one place. The engine's texts (status line, refused
 // paths, the read-failure question) live in util/messages.h.
 #include <QString>
+#include <cstddef>
+
+#include "util/messages.h"
 
 namespace quorvex::window_text {
 
@@ -39,6 +42,19 @@ inline QString ProgressBarText(const QString& filesDone, const QString& filesFou
 inline QString ProgressDetailText(const QString& filesDone, const QString& filesFound, const QString& bytesDone,
                                   const QString& bytesFound) {
   return QStringLiteral("%1 von %2 Dateien, %3 von %4").arg(filesDone, filesFound, bytesDone, bytesFound);
+}
+
+// Panel 1: "4 Einträge", with no singular form.
+inline QString EntryCountText(std::size_t rows) {
+  return QString::number(static_cast<qulonglong>(rows)) + QString::fromUtf8(text::kEntriesSuffix.data(), static_cast<qsizetype>(text::kEntriesSuffix.size()));
+}
+
+// The intake gave up (no memory for what a folder holds, say); %1 the reason.
+inline QString IntakeFailedMessage(const QString& reason) {
+  return QStringLiteral(
+             "Bei der Suche nach Adressen ist ein Fehler aufgetreten. Die übrigen Dateien dieser "
+             "Ablage wurden nicht durchsucht.\r\rGrund: %1")
+      .arg(reason);
 }
 
 // The save dialog.

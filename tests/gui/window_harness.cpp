@@ -22,7 +22,7 @@ WindowHarness::WindowHarness(Reading reading)
           WindowServices{.dialogs = dialogs,
                          .hooks = hooks,
                          .clock = clock,
-                         .readFile = reading == Reading::Scripted ? reader.AsFileReader() : FileReader{}})) {}
+                         .files = reading == Reading::Scripted ? &reader : nullptr})) {}
 
 WindowHarness::~WindowHarness() { window.reset(); }
 
