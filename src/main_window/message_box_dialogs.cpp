@@ -4,13 +4,29 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeView>
 
+#include "main_window/german_file_columns.h"
 #include "main_window/window_texts.h"
 
 namespace quorvex {
 
 namespace {
+
+constexpr QSize kSaveDialogSize(720, 440);
+
+// Qt sizes the detailed file list's columns for short English texts; the German ones ("Einfaches
+// Textdokument") would be cut. The name takes what the others leave.
+void FitFileColumns(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>();
+  if (!list) return;
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
 
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                  QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
@@ -62,8 +78,13 @@ QString MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QString& title
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   // Replacing an existing file asks nothing, no extension is added, and the filter shows its
-  // text without the pattern that makes it match everything.
-  dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
+  // text without the pattern that makes it match everything. Qt's own dialog, not the desktop's:
+  // the desktop's speaks the system's language, Qt's speaks German like the rest of the window.
+  dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails |
+                    QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new GermanFileColumns(&dialog));
+  dialog.resize(kSaveDialogSize);
+  FitFileColumns(dialog);
   dialog.setDefaultSuffix(QString());
   dialog.setNameFilter(DialogNameFilter(filter));
   const QFileInfo proposed(proposedPath);
