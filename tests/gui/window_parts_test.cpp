@@ -21,24 +21,9 @@
 #include "main_window/dropped_data.h"
 #include "main_window/intake_channel.h"
 #include "main_window/message_box_dialogs.h"
+#include "window_harness.h"
 
-namespace {
-
-// Runs inspect on the modal dialog as soon as it is open; inspect answers it.
-void WhenModalOpens(std::function<void(QWidget&)> inspect) {
-  auto* poll = new QTimer;
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, inspect] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poll->stop();
-      poll->deleteLater();
-      inspect(*modal);
-    }
-  });
-  poll->start();
-}
-
-}  // namespace
+using quorvex::test::WhenModalOpens;
 
 class WindowPartsTest : public QObject {
   Q_OBJECT
