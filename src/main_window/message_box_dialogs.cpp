@@ -4,8 +4,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTreeView>
 
 #include "main_window/german_file_columns.h"
@@ -15,7 +17,15 @@ namespace quorvex {
 
 namespace {
 
+// Wide enough for the file list's four columns to show names, sizes, types and dates uncut.
 constexpr QSize kSaveDialogSize(720, 440);
+
+// That size, or less on a small screen (or a big scale), so the buttons stay on the screen.
+QSize SaveDialogSize(const QWidget* parent) {
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return kSaveDialogSize;
+  return kSaveDialogSize.boundedTo(screen->availableGeometry().size() * 0.9);
+}
 
 // Qt sizes the detailed file list's columns for short English texts; the German ones ("Einfaches
 // Textdokument") would be cut. The name takes what the others leave.
@@ -83,7 +93,7 @@ QString MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QString& title
   dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails |
                     QFileDialog::DontUseNativeDialog);
   dialog.setProxyModel(new GermanFileColumns(&dialog));
-  dialog.resize(kSaveDialogSize);
+  dialog.resize(SaveDialogSize(parent));
   FitFileColumns(dialog);
   dialog.setDefaultSuffix(QString());
   dialog.setNameFilter(DialogNameFilter(filter));

@@ -180,19 +180,25 @@ void GermanInterfaceTest::saveDialog() {
   QCOMPARE(modified, QStringLiteral("05.07.04 10:24"));
 }
 
-// The filter texts' context menu, with its shortcuts.
+// The filter texts' context menu. Which shortcuts it names depends on the desktop's key
+// bindings; that they are named the German way does not.
 void GermanInterfaceTest::filterTextContextMenu() {
   WindowHarness h;
   QLineEdit& filter = *h.window->Controls().filterTexts[0];
   filter.setEnabled(true);
   filter.setText(QStringLiteral("beispiel.de"));
   const std::unique_ptr<QMenu> menu(filter.createStandardContextMenu());
-  QStringList entries;
+  QStringList entries, shortcuts;
   for (const QAction* action : menu->actions()) {
-    if (!action->isSeparator()) entries << action->text();
+    if (action->isSeparator()) continue;
+    entries << action->text().section(QLatin1Char('\t'), 0, 0);
+    const QString shortcut = action->text().section(QLatin1Char('\t'), 1);
+    if (!shortcut.isEmpty()) shortcuts << shortcut;
   }
-  QCOMPARE(entries, QStringList({"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y", "&Ausschneiden\tStrg+X",
-                                 "&Kopieren\tStrg+C", "Einf&ügen\tStrg+V", "Löschen", "Alles auswählen\tStrg+A"}));
+  QCOMPARE(entries, QStringList({"&Rückgängig", "Wieder&herstellen", "&Ausschneiden", "&Kopieren", "Einf&ügen",
+                                 "Löschen", "Alles auswählen"}));
+  QVERIFY(!shortcuts.isEmpty());
+  for (const QString& shortcut : shortcuts) QVERIFY2(shortcut.startsWith(QStringLiteral("Strg+")), qPrintable(shortcut));
 }
 
 QTEST_MAIN(GermanInterfaceTest)
