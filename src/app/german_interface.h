@@ -15,7 +15,8 @@ QString QtGermanCataloguePath();
 
 // Installs that catalogue on app (owned by app) and makes German the default locale. Call it
 // before the first widget exists. Returns the empty text, or the catalogue's path when it could
-// not be loaded; the locale is German either way.
+// not be loaded, which it then also says in one line on standard error: the window still works,
+// only Qt's own texts stay English. The locale is German either way.
 QString InstallGermanInterface(QCoreApplication& app);
 
 }  // namespace quorvex

@@ -2,12 +2,10 @@
 // SPDX-FileCopyrightText: Korvanne Software
 // The window program: builds the application, shows the main window and takes in the files and
 // folders named on the command line.
-#include <unistd.h>
-
 #include <QApplication>
-#include <QFile>
+#include <algorithm>
+#include <span>
 
-#include "app/app_texts.h"
 #include "app/desktop_start.h"
 #include "app/german_interface.h"
 #include "app/startup_drop.h"
@@ -15,27 +13,11 @@
 #include "main_window/form1.h"
 #include "main_window/message_box_dialogs.h"
 #include "support/support_hooks.h"
-#include "util/write_fully.h"
-
-namespace {
-
-void WarnQtGermanMissing(const QString& path) {
-  const QByteArray line =
-      QString::fromUtf8(quorvex::app_text::kQtGermanMissing.data(),
-                        static_cast<qsizetype>(quorvex::app_text::kQtGermanMissing.size()))
-          .arg(path)
-          .toUtf8();
-  int errorNumber = 0;
-  (void)quorvex::WriteFully(STDERR_FILENO, std::string_view(line.constData(), static_cast<std::size_t>(line.size())),
-                            errorNumber);
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   const std::unique_ptr<QApplication> app = quorvex::StartOnDesktop(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvex"));
-  if (const QString missing = quorvex::InstallGermanInterface(*app); !missing.isEmpty()) WarnQtGermanMissing(missing);
+  quorvex::InstallGermanInterface(*app);
 
   const std::unique_ptr<quorvex::WindowHooks> hooks = quorvex::MakeSupportHooks();
   quorvex::MessageBoxDialogs dialogs;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "main_window/message_box_dialogs.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTreeView>
+#include <utility>
 
 #include "main_window/german_file_columns.h"
 #include "main_window/window_texts.h"
@@ -41,6 +43,14 @@ void FitFileColumns(QFileDialog& dialog) {
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                  QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
   QMessageBox box(icon, window_text::kTitle, WithLineFeeds(text), buttons, parent);
+  // Named by us, not only by Qt's German catalogue: a desktop's platform theme (KDE's, for one)
+  // names the standard buttons itself, in the system's language.
+  for (const auto& [button, caption] : {std::pair{QMessageBox::Yes, window_text::kButtonYes},
+                                        std::pair{QMessageBox::No, window_text::kButtonNo},
+                                        std::pair{QMessageBox::Cancel, window_text::kButtonCancel},
+                                        std::pair{QMessageBox::Ok, window_text::kButtonOk}}) {
+    if (QAbstractButton* shown = box.button(button)) shown->setText(caption);
+  }
   box.setDefaultButton(defaultButton);
   box.setTextFormat(Qt::PlainText);
   return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -93,6 +103,9 @@ QString MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QString& title
   dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails |
                     QFileDialog::DontUseNativeDialog);
   dialog.setProxyModel(new GermanFileColumns(&dialog));
+  // Qt's dialog names its other buttons itself, but this one as a standard button, which a
+  // desktop's platform theme may name in the system's language.
+  dialog.setLabelText(QFileDialog::Reject, window_text::kButtonCancel);
   dialog.resize(SaveDialogSize(parent));
   FitFileColumns(dialog);
   dialog.setDefaultSuffix(QString());

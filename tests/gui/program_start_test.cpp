@@ -166,13 +166,16 @@ void ProgramStartTest::offscreenStillStarts() {
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("HOME"), home.path());
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
   QProcess program;
   program.setProcessEnvironment(env);
   program.start(QStringLiteral(QUORVEX_PROGRAM), {});
   QVERIFY(program.waitForStarted(10000));
   // Without a display it would have ended at once; the window runs until it is closed.
   QVERIFY2(!program.waitForFinished(2000), program.readAllStandardError().constData());
-  QVERIFY(!program.readAllStandardError().contains("grafische"));
+  // Nothing to say: a display is not needed, and Qt's German texts were found.
+  const QByteArray said = program.readAllStandardError();
+  QVERIFY2(!said.contains("grafische") && !said.contains("deutschen Texte"), said.constData());
   program.kill();
   program.waitForFinished();
 }

@@ -94,13 +94,18 @@ void WindowPartsTest::messageBoxes_data() {
   QTest::addColumn<int>("icon");
   QTest::addColumn<int>("buttons");
   QTest::addColumn<int>("defaultButton");
-  QTest::newRow("information") << 0 << int(QMessageBox::Information) << int(QMessageBox::Ok) << int(QMessageBox::Ok);
-  QTest::newRow("stop") << 1 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << int(QMessageBox::Ok);
+  // German without Qt's German catalogue (this test loads none): a desktop's platform theme may
+  // name standard buttons in the system's language.
+  QTest::addColumn<QStringList>("captions");  // in the order Yes, No, Cancel, OK
+  QTest::newRow("information") << 0 << int(QMessageBox::Information) << int(QMessageBox::Ok) << int(QMessageBox::Ok)
+                               << QStringList{"OK"};
+  QTest::newRow("stop") << 1 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << int(QMessageBox::Ok)
+                        << QStringList{"OK"};
   QTest::newRow("yes/no") << 2 << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No)
-                          << int(QMessageBox::Yes);
+                          << int(QMessageBox::Yes) << QStringList{"&Ja", "&Nein"};
   QTest::newRow("yes/no/cancel") << 3 << int(QMessageBox::Critical)
                                  << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-                                 << int(QMessageBox::Yes);
+                                 << int(QMessageBox::Yes) << QStringList{"&Ja", "&Nein", "Abbrechen"};
 }
 
 void WindowPartsTest::messageBoxes() {
@@ -108,8 +113,10 @@ void WindowPartsTest::messageBoxes() {
   QFETCH(int, icon);
   QFETCH(int, buttons);
   QFETCH(int, defaultButton);
+  QFETCH(QStringList, captions);
   quorvex::MessageBoxDialogs dialogs;
   bool inspected = false;
+  QStringList shownCaptions;
   WhenModalOpens([&](QWidget& modal) {
     auto* box = qobject_cast<QMessageBox*>(&modal);
     QVERIFY(box);
@@ -119,6 +126,9 @@ void WindowPartsTest::messageBoxes() {
     QCOMPARE(int(box->icon()), icon);
     QCOMPARE(int(box->standardButtons()), buttons);
     QCOMPARE(int(box->standardButton(box->defaultButton())), defaultButton);
+    for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+      if (box->button(button)) shownCaptions << box->button(button)->text();
+    }
     // Answer No where there is one, else OK.
     QAbstractButton* answer = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok);
     answer->click();
@@ -131,6 +141,7 @@ void WindowPartsTest::messageBoxes() {
     case 3: QCOMPARE(dialogs.AskYesNoCancel(nullptr, text), quorvex::Dialogs::Answer::No); break;
   }
   QVERIFY(inspected);
+  QCOMPARE(shownCaptions, captions);
 }
 
 void WindowPartsTest::saveDialog() {
@@ -150,6 +161,7 @@ void WindowPartsTest::saveDialog() {
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types);
     QCOMPARE(types->currentText(), QStringLiteral("Alle Dateien (*.*)"));
+    QCOMPARE(dialog->labelText(QFileDialog::Reject), QStringLiteral("Abbrechen"));
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
     QCOMPARE(name->text(), QFileInfo(proposed).fileName());
