@@ -232,6 +232,9 @@ void Form1::TakeNextDrop() {
   }
   filteringBusy_ = true;
   UpdateCommandStates();
+  // At once, not when the worker's first message arrives: a drop that waited its turn would
+  // otherwise begin under the last one's "Fertig.".
+  ShowStatus(text::kStatusSearching);
   intake_->Start(std::move(drop.paths));
   progress_->Start();
 }

@@ -27,6 +27,12 @@ inline const QString kEnd = QStringLiteral("&Ende");
 inline const QString kBannerTip = QStringLiteral(
     "Klicken Sie hier, um noch mehr interessante Korvanne-Programme kennenzulernen ...");
 
+// The message boxes' buttons, and the save dialog's cancel button.
+inline const QString kButtonYes = QStringLiteral("&Ja");
+inline const QString kButtonNo = QStringLiteral("&Nein");
+inline const QString kButtonCancel = QStringLiteral("Abbrechen");
+inline const QString kButtonOk = QStringLiteral("OK");
+
 // Messages.
 inline const QString kOnlyFileNames =
     QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");

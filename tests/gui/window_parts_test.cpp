@@ -19,24 +19,9 @@
 
 #include "main_window/dropped_data.h"
 #include "main_window/message_box_dialogs.h"
+#include "window_harness.h"
 
-namespace {
-
-// Runs inspect on the modal dialog as soon as it is open; inspect answers it.
-void WhenModalOpens(std::function<void(QWidget&)> inspect) {
-  auto* poll = new QTimer;
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, inspect] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poll->stop();
-      poll->deleteLater();
-      inspect(*modal);
-    }
-  });
-  poll->start();
-}
-
-}  // namespace
+using quorvex::test::WhenModalOpens;
 
 class WindowPartsTest : public QObject {
   Q_OBJECT
@@ -103,13 +88,18 @@ void WindowPartsTest::messageBoxes_data() {
   QTest::addColumn<int>("icon");
   QTest::addColumn<int>("buttons");
   QTest::addColumn<int>("defaultButton");
-  QTest::newRow("information") << 0 << int(QMessageBox::Information) << int(QMessageBox::Ok) << int(QMessageBox::Ok);
-  QTest::newRow("stop") << 1 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << int(QMessageBox::Ok);
+  // German without Qt's German catalogue (this test loads none): a desktop's platform theme may
+  // name standard buttons in the system's language.
+  QTest::addColumn<QStringList>("captions");  // in the order Yes, No, Cancel, OK
+  QTest::newRow("information") << 0 << int(QMessageBox::Information) << int(QMessageBox::Ok) << int(QMessageBox::Ok)
+                               << QStringList{"OK"};
+  QTest::newRow("stop") << 1 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << int(QMessageBox::Ok)
+                        << QStringList{"OK"};
   QTest::newRow("yes/no") << 2 << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No)
-                          << int(QMessageBox::Yes);
+                          << int(QMessageBox::Yes) << QStringList{"&Ja", "&Nein"};
   QTest::newRow("yes/no/cancel") << 3 << int(QMessageBox::Critical)
                                  << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-                                 << int(QMessageBox::Yes);
+                                 << int(QMessageBox::Yes) << QStringList{"&Ja", "&Nein", "Abbrechen"};
 }
 
 void WindowPartsTest::messageBoxes() {
@@ -117,8 +107,10 @@ void WindowPartsTest::messageBoxes() {
   QFETCH(int, icon);
   QFETCH(int, buttons);
   QFETCH(int, defaultButton);
+  QFETCH(QStringList, captions);
   quorvex::MessageBoxDialogs dialogs;
   bool inspected = false;
+  QStringList shownCaptions;
   WhenModalOpens([&](QWidget& modal) {
     auto* box = qobject_cast<QMessageBox*>(&modal);
     QVERIFY(box);
@@ -128,6 +120,9 @@ void WindowPartsTest::messageBoxes() {
     QCOMPARE(int(box->icon()), icon);
     QCOMPARE(int(box->standardButtons()), buttons);
     QCOMPARE(int(box->standardButton(box->defaultButton())), defaultButton);
+    for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+      if (box->button(button)) shownCaptions << box->button(button)->text();
+    }
     // Answer No where there is one, else OK.
     QAbstractButton* answer = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok);
     answer->click();
@@ -140,6 +135,7 @@ void WindowPartsTest::messageBoxes() {
     case 3: QCOMPARE(dialogs.AskYesNoCancel(nullptr, text), quorvex::Dialogs::Answer::No); break;
   }
   QVERIFY(inspected);
+  QCOMPARE(shownCaptions, captions);
 }
 
 void WindowPartsTest::saveDialog() {
@@ -159,6 +155,7 @@ void WindowPartsTest::saveDialog() {
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types);
     QCOMPARE(types->currentText(), QStringLiteral("Alle Dateien (*.*)"));
+    QCOMPARE(dialog->labelText(QFileDialog::Reject), QStringLiteral("Abbrechen"));
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
     QCOMPARE(name->text(), QFileInfo(proposed).fileName());
