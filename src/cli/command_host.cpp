@@ -5,27 +5,16 @@
 #include <array>
 #include <span>
 
-#include "cli/cli_texts.h"
-#include "util/file_io.h"
-#include "util/message_text.h"
-
 namespace quorvex::cli {
-namespace {
-
-// The window's question without its part about the buttons, which a command cannot press.
-std::string_view WithoutQuestion(std::string_view message) { return message.substr(0, message.find('\r')); }
-
-}  // namespace
 
 ReadFailureAnswer CommandHost::AskReadFailure(const std::string& path, const std::string& message) {
   return AskReadFailureWithReason(path, message, 0);
 }
 
-ReadFailureAnswer CommandHost::AskReadFailureWithReason(const std::string&, const std::string& message,
+ReadFailureAnswer CommandHost::AskReadFailureWithReason(const std::string& path, const std::string& message,
                                                         int errorNumber) {
   ClearProgress();
-  diagnostics_.Problem(FormatMessageText(cli_text::kReadFailureSkippedTemplate,
-                                         {WithoutQuestion(message), DescribeErrorNumber(errorNumber)}));
+  diagnostics_.ReadFailureSkipped(path, message, errorNumber);
   return ReadFailureAnswer::Skip;
 }
 
@@ -60,7 +49,7 @@ bool CommandHost::Flush() {
 
 void CommandHost::ShowStopMessage(const std::string& text) {
   ClearProgress();
-  diagnostics_.Problem(text);
+  diagnostics_.StopMessage(text);
 }
 
 void CommandHost::ReportWalkProblem(const WalkProblem& problem) {

@@ -14,6 +14,7 @@
 #include "cli/command_host.h"
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
+#include "cli/output_target.h"
 #include "cli/path_list.h"
 #include "cli/progress_line.h"
 #include "extraction/address_list.h"
@@ -21,6 +22,7 @@
 #include "extraction/list_export.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
+#include "util/visible_bytes.h"
 
 namespace quorvex::cli {
 namespace {
@@ -56,11 +58,8 @@ void WriteListFile(const AddressSet& found, const ScanOptions& options, Diagnost
   AddressList list;
   list.AddAddresses(std::vector<std::string>(inOrder.begin(), inOrder.end()));
   if (options.sort) list.SetSorting(true);
-  try {
-    WriteWholeFile(*options.outputFile, BuildListFileContent(list, options.csv));
-  } catch (const FileWriteError& error) {
-    diagnostics.Problem(error.what());
-  }
+  const std::string problem = WriteToOutputTarget(*options.outputFile, BuildListFileContent(list, options.csv));
+  if (!problem.empty()) diagnostics.Problem(problem);
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ ExitStatus RunScan(const ScanOptions& options) {
     int errorNumber = 0;
     if (!ReadPathList(*options.filesFrom, paths, errorNumber)) {
       diagnostics.Problem(FormatMessageText(cli_text::kPathListUnreadableTemplate,
-                                            {*options.filesFrom, DescribeErrorNumber(errorNumber)}));
+                                            {VisibleBytes(*options.filesFrom), DescribeErrorNumber(errorNumber)}));
       return kTrouble;
     }
   }
