@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@
 #include "util/unique_fd.h"
 
 namespace quorvex {
+namespace cli {
+
+// For gtest's reports.
+void PrintTo(OutputTarget::Kind kind, std::ostream* out) {
+  constexpr const char* kNames[] = {"Descriptor", "Stream", "File"};
+  *out << kNames[static_cast<int>(kind)];
+}
+
+}  // namespace cli
 namespace {
 
 using cli::ClassifyOutputTarget;
