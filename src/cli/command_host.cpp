@@ -14,7 +14,7 @@ bool CommandHost::Take(const IntakeEvent& event) {
       return WriteNewRows(found_.AddAddresses(*event.addresses));
     case IntakeEvent::Kind::Refused:
       ClearProgress();
-      diagnostics_.Problem(event.text);
+      diagnostics_.StopMessage(std::string(event.text));
       return true;
     case IntakeEvent::Kind::WalkProblem:
       ClearProgress();
@@ -44,11 +44,7 @@ bool CommandHost::WriteNewRows(std::size_t count) {
 
 ReadFailureAnswer CommandHost::AskReadFailure(const ReadFailure& failure) {
   ClearProgress();
-  // The window's question without its part about the buttons, which a command cannot press.
-  const std::string message = ReadFailureMessage(failure.path);
-  const std::string_view withoutQuestion = std::string_view(message).substr(0, message.find('\r'));
-  diagnostics_.Problem(FormatMessageText(cli_text::kReadFailureSkippedTemplate,
-                                         {withoutQuestion, DescribeErrorNumber(failure.errorNumber)}));
+  diagnostics_.ReadFailureSkipped(failure.path, ReadFailureMessage(failure.path), failure.errorNumber);
   return ReadFailureAnswer::Skip;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/command_host.h"
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
+#include "cli/output_target.h"
 #include "cli/path_list.h"
 #include "cli/progress_line.h"
 #include "extraction/address_list.h"
@@ -20,6 +21,7 @@
 #include "extraction/list_export.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
+#include "util/visible_bytes.h"
 
 namespace quorvex::cli {
 namespace {
@@ -52,11 +54,8 @@ void WriteSorted(AddressList& found, OutputStream& out) {
 // file holds what the window would save after the same drop.
 void WriteListFile(AddressList& found, const ScanOptions& options, Diagnostics& diagnostics) {
   if (options.sort) found.SetSorting(true);
-  try {
-    WriteWholeFile(*options.outputFile, BuildListFileContent(found, options.csv));
-  } catch (const FileWriteError& error) {
-    diagnostics.Problem(error.what());
-  }
+  const std::string problem = WriteToOutputTarget(*options.outputFile, BuildListFileContent(found, options.csv));
+  if (!problem.empty()) diagnostics.Problem(problem);
 }
 
 }  // namespace
@@ -68,7 +67,7 @@ ExitStatus RunScan(const ScanOptions& options) {
     int errorNumber = 0;
     if (!ReadPathList(*options.filesFrom, paths, errorNumber)) {
       diagnostics.Problem(FormatMessageText(cli_text::kPathListUnreadableTemplate,
-                                            {*options.filesFrom, DescribeErrorNumber(errorNumber)}));
+                                            {VisibleBytes(*options.filesFrom), DescribeErrorNumber(errorNumber)}));
       return kTrouble;
     }
   }
