@@ -45,6 +45,8 @@ class AddressBatch {
     members_.push_back(std::move(chain));
     return static_cast<Member>(members_.size() - 1);
   }
+  // Members named so far, kFileItself included.
+  std::size_t MemberCount() const noexcept { return members_.empty() ? 1 : members_.size(); }
   // "" for kFileItself.
   std::string_view MemberName(Member member) const noexcept {
     return member < members_.size() ? std::string_view(members_[member]) : std::string_view();

@@ -21,9 +21,9 @@ void LowerCaseAscii(std::string& text) {
 
 }  // namespace
 
-AddressList::AddressList(const AddressList& other) : sortingOn_(other.sortingOn_) {
+AddressList::AddressList(const AddressList& other) : sources_(other.sources_), sortingOn_(other.sortingOn_) {
   rows_.reserve(other.rows_.size());
-  for (const Row& row : other.rows_) rows_.push_back(set_.Insert(row.View()));
+  for (const Row& row : other.rows_) rows_.push_back(Row{set_.Insert(row.text.View()), row.source});
 }
 
 AddressList& AddressList::operator=(const AddressList& other) {
@@ -41,13 +41,17 @@ std::string_view AddressList::Key(std::string_view address, std::size_t slot) {
   return key;
 }
 
-std::string_view AddressList::RowText(std::size_t position) const {
+const AddressList::Row& AddressList::RowAt(std::size_t position) const {
   if (position >= rows_.size()) {
-    throw std::out_of_range("AddressList::RowText: position " + std::to_string(position) +
-                            " is past the last row (" + std::to_string(rows_.size()) + " rows)");
+    throw std::out_of_range("AddressList: position " + std::to_string(position) + " is past the last row (" +
+                            std::to_string(rows_.size()) + " rows)");
   }
-  return rows_[sortingOn_ ? position : rows_.size() - 1 - position].View();
+  return rows_[sortingOn_ ? position : rows_.size() - 1 - position];
 }
+
+std::string_view AddressList::RowText(std::size_t position) const { return RowAt(position).text.View(); }
+
+RowSource AddressList::SourceOf(std::size_t position) const { return RowAt(position).source; }
 
 bool AddressList::Contains(std::string_view address) const {
   std::string key(address);
@@ -57,19 +61,50 @@ bool AddressList::Contains(std::string_view address) const {
 
 bool AddressList::AddAddress(std::string_view address) {
   const std::string_view one[] = {address};
-  return AddEach(1, [&one](std::size_t i) { return one[i]; }, nullptr) == 1;
+  return AddEach(1, [&one](std::size_t i) { return one[i]; }, [](std::size_t) { return RowSource{}; }, nullptr) == 1;
 }
 
-std::size_t AddressList::AddAddresses(const AddressBatch& batch, std::vector<std::size_t>* positions) {
-  return AddEach(batch.Size(), [&batch](std::size_t i) { return batch.At(i); }, positions);
+std::size_t AddressList::AddAddresses(const AddressBatch& batch, std::string_view path,
+                                      std::vector<std::size_t>* positions) {
+  if (batch.Empty()) {
+    if (positions != nullptr) positions->clear();
+    return 0;
+  }
+  // Numbered before anything is added, so that adding cannot fail half way; a path no new row
+  // came to refer to is forgotten again.
+  const std::uint32_t pathsBefore = sources_.PathCount();
+  const std::uint32_t pathNumber = sources_.Path(path);
+  members_.clear();
+  for (std::size_t member = 0; member < batch.MemberCount(); ++member) {
+    members_.push_back(sources_.Member(batch.MemberName(static_cast<AddressBatch::Member>(member))));
+  }
+  const std::size_t added = AddEach(
+      batch.Size(), [&batch](std::size_t i) { return batch.At(i); },
+      [this, &batch, pathNumber](std::size_t i) {
+        const AddressBatch::Member member = batch.MemberOf(i);
+        return RowSource{pathNumber, member < members_.size() ? members_[member] : 0};
+      },
+      positions);
+  if (added == 0 && pathNumber == pathsBefore) sources_.ForgetLastPath(pathNumber);
+  return added;
+}
+
+std::size_t AddressList::AddAddresses(const AddressBatch& batch, std::span<const RowSource> sources,
+                                      std::vector<std::size_t>* positions) {
+  return AddEach(
+      batch.Size(), [&batch](std::size_t i) { return batch.At(i); },
+      [sources](std::size_t i) { return i < sources.size() ? sources[i] : RowSource{}; }, positions);
 }
 
 std::size_t AddressList::AddAddresses(std::span<const std::string> addresses, std::vector<std::size_t>* positions) {
-  return AddEach(addresses.size(), [addresses](std::size_t i) { return std::string_view(addresses[i]); }, positions);
+  return AddEach(
+      addresses.size(), [addresses](std::size_t i) { return std::string_view(addresses[i]); },
+      [](std::size_t) { return RowSource{}; }, positions);
 }
 
-template <typename TextAt>
-std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, std::vector<std::size_t>* positions) {
+template <typename TextAt, typename SourceAt>
+std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, SourceAt&& sourceAt,
+                                 std::vector<std::size_t>* positions) {
   if (positions != nullptr) {
     positions->clear();
     positions->reserve(count);
@@ -83,7 +118,9 @@ std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, std::vector
   if (!sortingOn_) {
     // Each new row goes on top of the one before: together they are the top rows.
     const std::size_t before = rows_.size();
-    set_.InsertEach(count, keyAt, [this](std::size_t, const Row& row) { rows_.push_back(row); });
+    set_.InsertEach(count, keyAt, [&](std::size_t i, const AddressSet::Stored& text) {
+      rows_.push_back(Row{text, sourceAt(i)});
+    });
     const std::size_t added = rows_.size() - before;
     if (positions != nullptr) {
       for (std::size_t i = 0; i < added; ++i) positions->push_back(i);
@@ -99,7 +136,9 @@ std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, std::vector
     std::vector<std::size_t>* positions;
     ~MergeAtEnd() { list.MergeAdded(positions); }
   } mergeAtEnd{*this, positions};
-  set_.InsertEach(count, keyAt, [this](std::size_t, const Row& row) { added_.push_back(row); });
+  set_.InsertEach(count, keyAt, [&](std::size_t i, const AddressSet::Stored& text) {
+    added_.push_back(Row{text, sourceAt(i)});
+  });
   return added_.size();
 }
 
@@ -131,6 +170,7 @@ void AddressList::MergeAdded(std::vector<std::size_t>* positions) noexcept {
 void AddressList::Clear() noexcept {
   rows_.clear();
   set_.Clear();
+  sources_.Clear();
 }
 
 std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_t position)>& isMarked) {
@@ -149,7 +189,7 @@ std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_
     const std::size_t position = sortingOn_ ? index : count - 1 - index;
     if (!marked[position]) kept.push_back(rows_[index]);
   }
-  set_.KeepOnly(kept);
+  set_.KeepOnly(std::span<Row>(kept), &Row::text);
   rows_ = std::move(kept);
   SetSorting(true);
   return markedCount;

@@ -22,6 +22,7 @@
 
 #include "extraction/address_batch.h"
 #include "extraction/address_set.h"
+#include "extraction/source_table.h"
 
 namespace quorvex {
 
@@ -39,16 +40,28 @@ class AddressList {
   // True when a row was inserted.
   bool AddAddress(std::string_view address);
 
-  // AddAddress for each address of the batch, in order; in sorted mode the batch is merged in
-  // one pass. Returns the number of new rows; positions, when given, receives their final
-  // positions, ascending (while sorting is off these are simply the top rows).
-  std::size_t AddAddresses(const AddressBatch& batch, std::vector<std::size_t>* positions = nullptr);
+  // AddAddress for each address of the batch, in order, each new row remembering that it was
+  // found in path (and the member of the batch it was found in); in sorted mode the batch is
+  // merged in one pass. Returns the number of new rows; positions, when given, receives their
+  // final positions, ascending (while sorting is off these are simply the top rows).
+  std::size_t AddAddresses(const AddressBatch& batch, std::string_view path = {},
+                           std::vector<std::size_t>* positions = nullptr);
+  // The same with a source for each address, numbered in Sources() already.
+  std::size_t AddAddresses(const AddressBatch& batch, std::span<const RowSource> sources,
+                           std::vector<std::size_t>* positions = nullptr);
+  // Addresses without a source.
   std::size_t AddAddresses(std::span<const std::string> addresses, std::vector<std::size_t>* positions = nullptr);
 
   std::size_t RowCount() const noexcept { return rows_.size(); }
   // Valid until the list is next changed.
   std::string_view RowText(std::size_t position) const;
   bool Contains(std::string_view address) const;
+  // Where the row was first found: its path ("" when not known) and member chain ("" for the
+  // file itself).
+  RowSource SourceOf(std::size_t position) const;
+  std::string_view RowPath(std::size_t position) const { return sources_.PathOf(SourceOf(position)); }
+  std::string_view RowMember(std::size_t position) const { return sources_.MemberOf(SourceOf(position)); }
+  SourceTable& Sources() noexcept { return sources_; }
 
   // Removes every row at once.
   void Clear() noexcept;
@@ -62,12 +75,17 @@ class AddressList {
   void SetSorting(bool on);
 
  private:
-  using Row = AddressSet::Stored;
-  static bool RowBefore(const Row& left, const Row& right) { return left.View() < right.View(); }
+  struct Row {
+    AddressSet::Stored text;
+    RowSource source;
+  };
+  static bool RowBefore(const Row& left, const Row& right) { return left.text.View() < right.text.View(); }
+  const Row& RowAt(std::size_t position) const;
 
-  // The shared part of both AddAddresses: textAt(i) gives the i-th address, any case.
-  template <typename TextAt>
-  std::size_t AddEach(std::size_t count, TextAt&& textAt, std::vector<std::size_t>* positions);
+  // The shared part of every AddAddresses: textAt(i) gives the i-th address, any case, and
+  // sourceAt(i) its source.
+  template <typename TextAt, typename SourceAt>
+  std::size_t AddEach(std::size_t count, TextAt&& textAt, SourceAt&& sourceAt, std::vector<std::size_t>* positions);
   // Puts the batch's new rows (added_) into their sorted places.
   void MergeAdded(std::vector<std::size_t>* positions) noexcept;
   // The address lower-cased, in the scratch room of its place in a stage of a batch.
@@ -77,8 +95,10 @@ class AddressList {
   // top row first.
   std::vector<Row> rows_;
   AddressSet set_;
+  SourceTable sources_;
   std::vector<Row> added_;          // a batch's new rows before they are merged in
   std::vector<std::string> keys_;   // scratch for addresses that hold capitals
+  std::vector<std::uint32_t> members_;  // scratch: a batch's member numbers in sources_
   bool sortingOn_ = false;
 };
 

@@ -13,10 +13,12 @@
 // Texts are compared byte for byte: callers hand in lower-case addresses, so equal bytes is
 // the list's "equal, ignoring case".
 #include <array>
+#include <new>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "extraction/text_arena.h"
 #include "extraction/text_index.h"
@@ -64,11 +66,33 @@ class AddressSet {
 
   void Clear() noexcept;
 
-  // Keeps exactly the given texts, all of them stored here (a list after deleting rows): the
-  // index is built anew, and once most of the arena holds texts no longer kept, the kept ones
-  // move to a fresh arena and their handles are updated in place. Throws std::bad_alloc and
-  // then leaves the set as it was.
-  void KeepOnly(std::span<Stored> kept);
+  // Keeps exactly the texts of the given rows (row.*text), all of them stored here (a list
+  // after deleting rows): the index is built anew, and once most of the arena holds texts no
+  // longer kept, the kept ones move to a fresh arena and the rows' handles are updated in
+  // place. Throws std::bad_alloc and then leaves the set as it was.
+  template <typename Row>
+  void KeepOnly(std::span<Row> kept, Stored Row::*text) {
+    TextIndex index;
+    index.Reset(kept.size());
+    std::size_t keptBytes = 0;
+    for (const Row& row : kept) keptBytes += TextArena::BytesFor((row.*text).View());
+    // Copying is worth it only once the texts no longer kept outweigh the kept ones; without
+    // memory for the copy they simply stay.
+    if (texts_.Bytes() > 2 * keptBytes + 1024 * 1024) {
+      try {
+        TextArena fresh;
+        std::vector<TextArena::Handle> moved;
+        moved.reserve(kept.size());
+        for (const Row& row : kept) moved.push_back(fresh.Store((row.*text).View()));
+        for (std::size_t i = 0; i < kept.size(); ++i) (kept[i].*text).text = moved[i];
+        texts_ = std::move(fresh);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    for (const Row& row : kept) index.Insert((row.*text).text, (row.*text).hash);
+    index_ = std::move(index);
+    size_ = kept.size();
+  }
 
  private:
   // Everything that can fail comes before the index learns of the text.

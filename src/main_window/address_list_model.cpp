@@ -2,14 +2,21 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "main_window/address_list_model.h"
 
+#include <QFile>
 #include <algorithm>
 #include <vector>
 
 #include "main_window/pictures.h"
+#include "main_window/window_texts.h"
 
 namespace quorvex {
 
 namespace {
+
+// Paths are bytes in the system's encoding, as Qt's file names are.
+QString FromLocalBytes(std::string_view bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
 
 // The longest new rows wait to be shown: a millisecond for every 2,000 rows shown, within
 // these bounds.
@@ -31,11 +38,16 @@ int AddressListModel::rowCount(const QModelIndex& parent) const {
 QVariant AddressListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= announcedRows_) return {};
   switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
+    case Qt::DisplayRole: {
       // Addresses hold only a-z, 0-9, ".", "-", "_" and "@".
-      const std::string_view text = list_.RowText(static_cast<std::size_t>(index.row()) + hiddenTopRows_);
+      const std::string_view text = list_.RowText(ListPosition(index));
       return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case Qt::ToolTipRole: {
+      const std::size_t position = ListPosition(index);
+      const std::string_view text = list_.RowText(position);
+      return window_text::RowToolTip(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                                     FromLocalBytes(list_.RowPath(position)), FromLocalBytes(list_.RowMember(position)));
     }
     case Qt::DecorationRole:
       return itemIcon_;
@@ -51,16 +63,26 @@ Qt::ItemFlags AddressListModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
-void AddressListModel::AddAddresses(const AddressBatch& addresses) {
+std::size_t AddressListModel::ListPosition(const QModelIndex& index) const {
+  return static_cast<std::size_t>(index.row()) + hiddenTopRows_;
+}
+
+void AddressListModel::AddAddresses(const AddressBatch& addresses, std::string_view path) {
   if (addresses.Empty()) return;
   if (list_.SortingOn()) {
     // Merged into their sorted places once the views can be told of the whole lot.
-    for (std::size_t i = 0; i < addresses.Size(); ++i) waiting_.Append(addresses.At(i), addresses.MemberOf(i));
+    SourceTable& sources = list_.Sources();
+    const std::uint32_t pathNumber = sources.Path(path);
+    for (std::size_t i = 0; i < addresses.Size(); ++i) {
+      const AddressBatch::Member member = addresses.MemberOf(i);
+      waitingSources_.push_back(RowSource{pathNumber, sources.Member(addresses.MemberName(member))});
+      waiting_.Append(addresses.At(i));
+    }
     return;
   }
   // New rows go to the top, so they are exactly rows 0..k-1 afterwards; only the list knows
   // k, so it is changed first and the views are told afterwards.
-  const std::size_t added = list_.AddAddresses(addresses);
+  const std::size_t added = list_.AddAddresses(addresses, path);
   hiddenTopRows_ += added;
   countChanged_ = countChanged_ || added > 0;
 }
@@ -68,7 +90,7 @@ void AddressListModel::AddAddresses(const AddressBatch& addresses) {
 void AddressListModel::AddAddresses(std::span<const std::string> addresses) {
   AddressBatch batch;
   for (const std::string& address : addresses) batch.Append(address);
-  AddAddresses(batch);
+  AddAddresses(batch, {});
 }
 
 void AddressListModel::ShowAdded() {
@@ -92,8 +114,9 @@ void AddressListModel::MergeWaiting() {
   // Whatever waited on top is shown first.
   AnnounceRows();
   emit layoutAboutToBeChanged();
-  const std::size_t added = list_.AddAddresses(waiting_, &mergedPositions_);
+  const std::size_t added = list_.AddAddresses(waiting_, waitingSources_, &mergedPositions_);
   waiting_.Clear();
+  waitingSources_.clear();
   announcedRows_ = static_cast<int>(list_.RowCount());
   MovePersistentIndexes(mergedPositions_);
   emit layoutChanged();
@@ -133,6 +156,7 @@ void AddressListModel::Clear() {
   beginResetModel();
   list_.Clear();
   waiting_.Clear();
+  waitingSources_.clear();
   announceTimer_.stop();
   hiddenTopRows_ = 0;
   announcedRows_ = 0;

@@ -40,7 +40,7 @@ class AddressListModel final : public QAbstractListModel {
   // AddAddress for every address of the batch, in order. While sorting is off the rows go
   // into the list at once and wait unseen on top of it; once sorting is on the batch waits to
   // be merged. Either way the views learn of them in ShowAdded.
-  void AddAddresses(const AddressBatch& addresses);
+  void AddAddresses(const AddressBatch& addresses, std::string_view path);
   void AddAddresses(std::span<const std::string> addresses);
   // Announces what was added: at once for a short list, in bulk for a long one (see above).
   void ShowAdded();
@@ -63,6 +63,8 @@ class AddressListModel final : public QAbstractListModel {
   void MovePersistentIndexes(const std::vector<std::size_t>& insertedPositions);
   // Merges what waits for its sorted places.
   void MergeWaiting();
+  // The list's position of a row the views know.
+  std::size_t ListPosition(const QModelIndex& index) const;
 
   AddressList list_;
   // The rows the views have been told about. A batch is added to the list first and announced
@@ -73,6 +75,7 @@ class AddressListModel final : public QAbstractListModel {
   const int announceAtOnceBelow_;
   // Sorted mode: addresses waiting to be merged in, and where the merge put them.
   AddressBatch waiting_;
+  std::vector<RowSource> waitingSources_;
   std::vector<std::size_t> mergedPositions_;
   bool countChanged_ = false;  // rows were added since the count was last told
   QTimer announceTimer_;

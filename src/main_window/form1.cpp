@@ -246,8 +246,7 @@ void Form1::EndDrop() {
 }
 
 void Form1::TakeAddresses(const AddressBatch& addresses, std::string_view path) {
-  (void)path;
-  model_->AddAddresses(addresses);
+  model_->AddAddresses(addresses, path);
 }
 
 void Form1::ShowTakenAddresses() { model_->ShowAdded(); }

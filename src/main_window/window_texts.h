@@ -55,6 +55,14 @@ inline QString EntryCountText(std::size_t rows) {
   return QString::number(static_cast<qulonglong>(rows)) + QString::fromUtf8(text::kEntriesSuffix.data(), static_cast<qsizetype>(text::kEntriesSuffix.size()));
 }
 
+// A row's tooltip: the whole address, and where it was first found ("paket.zip › brief.docx").
+inline QString RowToolTip(const QString& address, const QString& path, const QString& member) {
+  if (path.isEmpty()) return address;
+  QString where = path;
+  if (!member.isEmpty()) where += QStringLiteral(" \u203a ") + member;
+  return QStringLiteral("%1\nGefunden in: %2").arg(address, where);
+}
+
 // The intake gave up (no memory for what a folder holds, say); %1 the reason.
 inline QString IntakeFailedMessage(const QString& reason) {
   return QStringLiteral(

@@ -80,21 +80,23 @@ TEST(AddressSet, BatchesGiveWhatOneByOneGives) {
 // After a deletion the list keeps some texts: those are found, the rest are not, and moving the
 // kept texts to a fresh arena leaves them readable.
 TEST(AddressSet, KeepOnlyForgetsTheRest) {
+  struct Row {
+    AddressSet::Stored text;
+    int number = 0;
+  };
   AddressSet set;
-  std::vector<AddressSet::Stored> kept;
+  std::vector<Row> kept;
   for (int i = 0; i < 50000; ++i) {
     const AddressSet::Stored stored = set.Insert("kunde.nummer" + std::to_string(i) + "@firma.de");
-    if (i % 50 == 0) kept.push_back(stored);
+    if (i % 50 == 0) kept.push_back(Row{stored, i});
   }
-  set.KeepOnly(kept);
+  set.KeepOnly(std::span<Row>(kept), &Row::text);
   EXPECT_EQ(set.Size(), kept.size());
   for (int i = 0; i < 50000; ++i) {
     const std::string text = "kunde.nummer" + std::to_string(i) + "@firma.de";
     ASSERT_EQ(set.Contains(text), i % 50 == 0) << text;
   }
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    ASSERT_EQ(kept[i].View(), "kunde.nummer" + std::to_string(i * 50) + "@firma.de");
-  }
+  for (const Row& row : kept) ASSERT_EQ(row.text.View(), "kunde.nummer" + std::to_string(row.number) + "@firma.de");
   EXPECT_NE(set.Insert("kunde.nummer1@firma.de").text, nullptr);  // forgotten, so new again
 }
 
