@@ -54,6 +54,7 @@ bool Utf16RunFinder::Feed(std::string_view window) {
     ++at;
   }
   KeepTail(window);
+  lastByteZero_ = window.back() == '\0';
   return true;
 }
 
@@ -67,6 +68,7 @@ void Utf16RunFinder::KeepTail(std::string_view window) {
   if (joins) {
     tail_.append(window);
   } else {
+    zeroBeforeTail_ = start > 0 ? window[start - 1] == '\0' : lastByteZero_;
     tail_.assign(window.substr(start));
   }
   TrimTail();
@@ -74,16 +76,22 @@ void Utf16RunFinder::KeepTail(std::string_view window) {
 
 void Utf16RunFinder::TrimTail() {
   // An even number of bytes goes, so the kept bytes still begin with a character.
-  if (tail_.size() > kMaxTailBytes) tail_.erase(0, (tail_.size() - kMaxTailBytes + 1) & ~std::size_t{1});
+  if (tail_.size() <= kMaxTailBytes) return;
+  const std::size_t drop = (tail_.size() - kMaxTailBytes + 1) & ~std::size_t{1};
+  zeroBeforeTail_ = tail_[drop - 1] == '\0';
+  tail_.erase(0, drop);
 }
 
 bool Utf16RunFinder::FeedSlowly(std::string_view window) {
   std::size_t from = 0;
+  bool zeroBefore = tail_.empty() ? lastByteZero_ : zeroBeforeTail_;  // the byte before work_
+  lastByteZero_ = window.back() == '\0';
   if (open_) {
     from = ContinueRun(window, 0);
     if (stopped_) return false;
     if (open_) return true;
     tail_.clear();
+    zeroBefore = from > 0 && window[from - 1] == '\0';
   }
   work_.assign(tail_);
   work_.append(window.substr(from));
@@ -104,6 +112,9 @@ bool Utf16RunFinder::FeedSlowly(std::string_view window) {
     }
     run_.clear();
     for (std::size_t k = start; k <= at; k += 2) run_ += buffer[k];
+    // Big-endian text shows its first zero before the run: its last character has its zero
+    // before it too, and keeps it when no zero follows.
+    bigEndianLooking_ = start > 0 ? buffer[start - 1] == '\0' : zeroBefore;
     open_ = true;
     pendingChar_ = false;
     i = ContinueRun(buffer, at + 2);
@@ -113,7 +124,9 @@ bool Utf16RunFinder::FeedSlowly(std::string_view window) {
       return true;
     }
   }
-  tail_.assign(buffer.substr(RunSuffixStart(buffer)));
+  const std::size_t start = RunSuffixStart(buffer);
+  zeroBeforeTail_ = start > 0 ? buffer[start - 1] == '\0' : zeroBefore;
+  tail_.assign(buffer.substr(start));
   TrimTail();
   return true;
 }
@@ -124,7 +137,7 @@ std::size_t Utf16RunFinder::ContinueRun(std::string_view buffer, std::size_t fro
     const char c = buffer[i];
     if (pendingChar_) {
       if (c != '\0') {
-        run_.pop_back();  // its pair is broken: not part of the run
+        if (!bigEndianLooking_) run_.pop_back();  // its pair is broken: not part of the run
         CloseRun();
         return i;
       }
@@ -156,7 +169,7 @@ bool Utf16RunFinder::CloseRun() {
 bool Utf16RunFinder::Finish() {
   if (stopped_) return false;
   if (open_) {
-    if (pendingChar_) run_.pop_back();
+    if (pendingChar_ && !bigEndianLooking_) run_.pop_back();
     CloseRun();
   }
   tail_.clear();

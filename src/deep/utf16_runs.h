@@ -46,6 +46,9 @@ class Utf16RunFinder {
   std::string run_;
   bool open_ = false;
   bool pendingChar_ = false;  // run_'s last character still waits for its zero byte
+  bool bigEndianLooking_ = false;
+  bool zeroBeforeTail_ = false;  // the byte before tail_ was a zero
+  bool lastByteZero_ = false;    // the last byte fed was a zero
   bool stopped_ = false;
 };
 
