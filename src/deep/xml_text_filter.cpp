@@ -143,7 +143,10 @@ bool XmlTextFilter::Feed(std::string_view window) {
     if (Step(window[i])) ++i;
     if (stopped_) return false;
   }
-  if (!out_.empty() && !output_.Text(out_)) stopped_ = true;
+  if (!out_.empty()) {
+    lastSeparated_ = out_.back() == '\n';
+    if (!output_.Text(out_)) stopped_ = true;
+  }
   return !stopped_;
 }
 
@@ -157,7 +160,9 @@ bool XmlTextFilter::Finish() {
 }
 
 void XmlTextFilter::Separate() {
-  if (out_.empty() || out_.back() != '\n') out_ += '\n';
+  // One line break for a row of tags, across windows too.
+  const bool separated = out_.empty() ? lastSeparated_ : out_.back() == '\n';
+  if (!separated) out_ += '\n';
 }
 
 bool XmlTextFilter::Step(char c) {

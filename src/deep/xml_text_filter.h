@@ -69,6 +69,7 @@ class XmlTextFilter {
   unsigned marks_ = 0;  // "-" of a comment's end, "]" of a CDATA end, "?" of an instruction
   unsigned declarationDepth_ = 0;
   unsigned runPropertiesDepth_ = 0;
+  bool lastSeparated_ = false;  // the text handed out so far ends in a line break
   bool stopped_ = false;
 };
 
