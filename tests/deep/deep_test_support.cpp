@@ -141,7 +141,7 @@ std::string MakeArchive(const ArchiveSpec& spec, const std::vector<Member>& memb
     Check(a, archive_write_open(a, &out, nullptr, AppendWritten, nullptr), "open");
     for (const Member& member : members) {
       if (spec.format == ARCHIVE_FORMAT_ZIP && spec.options.empty()) {
-        Check(a, archive_write_set_options(a, member.stored ? "zip:compression=store" : "zip:compression=deflate"),
+        Check(a, member.stored ? archive_write_zip_set_compression_store(a) : archive_write_zip_set_compression_deflate(a),
               "compression");
       }
       archive_entry* entry = archive_entry_new();
