@@ -155,7 +155,12 @@ bool AtReferenceDecoder::Feed(std::string_view window, const Emit& emit) {
 bool AtReferenceDecoder::Finish(const Emit& emit) {
   if (stage_ == Stage::None) return true;
   out_.clear();
-  AppendLiteral(out_);
+  // A number needs no ";": one that ends the text is complete.
+  if (stage_ == Stage::Number && digits_ == (hex_ ? "40" : "64")) {
+    out_ += '@';
+  } else {
+    AppendLiteral(out_);
+  }
   Reset();
   return emit(out_);
 }

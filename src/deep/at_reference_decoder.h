@@ -24,7 +24,7 @@ class AtReferenceDecoder {
   // window without '&' and '%' and nothing held back goes on as the same view. False once
   // emit returned false.
   bool Feed(std::string_view window, const Emit& emit);
-  // Passes on what was held back, unchanged: the text ended inside a would-be reference.
+  // Passes on what was held back: "@" for a number that ends the text, else unchanged.
   bool Finish(const Emit& emit);
 
  private:

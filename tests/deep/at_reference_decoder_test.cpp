@@ -40,6 +40,8 @@ const std::vector<Case>& Cases() {
        "&#65; &#640; &#6; &#x41; &#x400; &#; &#x; &#xg; &commat &Commat; &amp; %41 %4 %"},
       {"&&#64;%%40&commat&commat;", "&@%@&commat@"},
       {"&#0000", "&#0000"},
+      {"ends in &#x40", "ends in @"},
+      {"ends in &#064", "ends in @"},
       {"trailing &#x4", "trailing &#x4"},
       {"trailing %", "trailing %"},
       {"&#64;&#64;%40%40", "@@@@"},
