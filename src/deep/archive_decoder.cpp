@@ -183,12 +183,13 @@ void DecodeMemberData(DecodeContext& context, MemberSource& member, Format conta
   DecodeMember(context, member, level);
 }
 
-// Why the container ended before its end: the last failure of libarchive, told apart.
-void ReportFailure(DecodeContext& context, const Input& input, archive* a) {
+// Why the container ended before its end: the last failure of libarchive, told apart. Only
+// an opened archive has a format to ask about encryption (libarchive crashes otherwise).
+void ReportFailure(DecodeContext& context, const Input& input, archive* a, bool opened) {
   if (context.Stopped()) return;
   if (input.ratioExceeded) {
     context.Report(NoticeKind::RatioLimit);
-  } else if (archive_read_has_encrypted_entries(a) > 0) {
+  } else if (opened && archive_read_has_encrypted_entries(a) > 0) {
     context.Report(NoticeKind::Encrypted);
   } else {
     context.Report(NoticeKind::Broken);
@@ -205,7 +206,7 @@ void ReadMembers(DecodeContext& context, Input& input, archive* a, Format format
     if (result == ARCHIVE_RETRY && ++retries < 16) continue;
     if (result < ARCHIVE_WARN) {
       // FAILED: this entry cannot be read, the next may; FATAL (and a retry too many): no more.
-      ReportFailure(context, input, a);
+      ReportFailure(context, input, a, true);
       if (result != ARCHIVE_FAILED || context.Stopped()) return;
       continue;
     }
@@ -260,7 +261,7 @@ void DecodeArchive(DecodeContext& context, PeekedSource& source, Format format, 
     archive_read_set_read_callback(a, ReadStream);
   }
   if (archive_read_open1(a) != ARCHIVE_OK) {
-    ReportFailure(context, input, a);
+    ReportFailure(context, input, a, false);
     return;
   }
   ReadMembers(context, input, a, format, level);
