@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "deep/at_reference_decoder.h"
 
-#include <cstring>
+#include "deep/byte_scan.h"
 
 namespace quorvex::deep {
 
@@ -13,16 +13,9 @@ constexpr std::string_view kName = "commat;";
 bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
 bool IsHex(char c) { return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// The first '&' or '%' at or after from, or npos.
-std::size_t FindStart(std::string_view text, std::size_t from) {
-  const char* begin = text.data() + from;
-  const std::size_t size = text.size() - from;
-  const void* amp = std::memchr(begin, '&', size);
-  const std::size_t ampAt = amp ? static_cast<const char*>(amp) - begin : size;
-  const void* pct = std::memchr(begin, '%', ampAt);
-  const std::size_t at = pct ? static_cast<const char*>(pct) - begin : ampAt;
-  return at == size ? std::string_view::npos : from + at;
-}
+// Only where a reference may begin: an '&' or '%' that cannot start one is plain text, and
+// the byte after it is looked at afresh anyway.
+std::size_t FindStart(std::string_view text, std::size_t from) { return FindReferenceStart(text, from); }
 
 }  // namespace
 

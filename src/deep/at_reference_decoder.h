@@ -24,6 +24,8 @@ class AtReferenceDecoder {
   // window without '&' and '%' and nothing held back goes on as the same view. False once
   // emit returned false.
   bool Feed(std::string_view window, const Emit& emit);
+  // Nothing held back: a window without a reference start passes as it is.
+  bool Idle() const noexcept { return stage_ == Stage::None; }
   // Passes on what was held back: "@" for a number that ends the text, else unchanged.
   bool Finish(const Emit& emit);
 

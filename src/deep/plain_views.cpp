@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "deep/at_reference_decoder.h"
+#include "deep/byte_scan.h"
 #include "deep/deep_search.h"
 #include "deep/utf16_runs.h"
 
@@ -31,6 +32,12 @@ PlainViews::~PlainViews() = default;
 
 bool PlainViews::Feed(std::string_view window) {
   if (stopped_) return false;
+  // Nearly every window: one pass over it finds nothing to do.
+  if (references_->Idle() && runs_->CanPassOver(window) && FindPlainWork(window) == std::string_view::npos) {
+    runs_->PassOver(window);
+    stopped_ = !window.empty() && !main_(window);
+    return !stopped_;
+  }
   stopped_ = !runs_->Feed(window) || !references_->Feed(window, main_);
   return !stopped_;
 }

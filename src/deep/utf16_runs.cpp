@@ -3,7 +3,8 @@
 #include "deep/utf16_runs.h"
 
 #include <array>
-#include <cstring>
+
+#include "deep/byte_scan.h"
 
 namespace quorvex::deep {
 
@@ -47,15 +48,15 @@ bool Utf16RunFinder::Feed(std::string_view window) {
   if (open_) return FeedSlowly(window);
   // An "@" whose zero byte is in this window, with the "@" itself at the end of the last one.
   if (!tail_.empty() && tail_.back() == '@' && window.front() == '\0') return FeedSlowly(window);
-  const char* at = window.data();
-  const char* end = window.data() + window.size();
-  while ((at = static_cast<const char*>(std::memchr(at, '@', end - at))) != nullptr) {
-    if (at + 1 < end && at[1] == '\0') return FeedSlowly(window);
-    ++at;
-  }
+  if (FindAtBeforeZero(window, 0) != std::string_view::npos) return FeedSlowly(window);
+  PassOver(window);
+  return true;
+}
+
+void Utf16RunFinder::PassOver(std::string_view window) {
+  if (window.empty()) return;
   KeepTail(window);
   lastByteZero_ = window.back() == '\0';
-  return true;
 }
 
 void Utf16RunFinder::KeepTail(std::string_view window) {
@@ -98,13 +99,8 @@ bool Utf16RunFinder::FeedSlowly(std::string_view window) {
   const std::string_view buffer = work_;
   std::size_t i = 0;
   while (i + 1 < buffer.size()) {
-    const void* found = std::memchr(buffer.data() + i, '@', buffer.size() - i - 1);
-    if (found == nullptr) break;
-    const std::size_t at = static_cast<const char*>(found) - buffer.data();
-    if (buffer[at + 1] != '\0') {
-      i = at + 1;
-      continue;
-    }
+    const std::size_t at = FindAtBeforeZero(buffer, i);
+    if (at == std::string_view::npos) break;
     std::size_t start = at;
     while (start >= 2 && buffer[start - 1] == '\0' && IsRunChar(buffer[start - 2]) &&
            at - start < 2 * kMaxRunChars) {

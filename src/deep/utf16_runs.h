@@ -28,6 +28,12 @@ class Utf16RunFinder {
 
   // False once emit returned false.
   bool Feed(std::string_view window);
+  // Whether a window in which FindPlainWork finds nothing can be passed over with PassOver: no
+  // run is open and no "@" at the last window's end waits for this window's zero byte.
+  bool CanPassOver(std::string_view window) const noexcept {
+    return !open_ && !stopped_ && !(window.size() > 0 && !tail_.empty() && tail_.back() == '@' && window.front() == '\0');
+  }
+  void PassOver(std::string_view window);
   bool Finish();
 
  private:
