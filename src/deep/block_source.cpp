@@ -13,9 +13,9 @@ ByteSourceBlocks::ByteSourceBlocks(ByteSource& source, DecodeContext& context)
 
 std::string_view ByteSourceBlocks::Next() {
   if (ended_ || context_.Stopped()) return {};
-  buffer_.resize(kWindowBytes);
+  if (!buffer_) buffer_ = NewWindowBuffer();
   int errorNumber = 0;
-  const std::ptrdiff_t got = source_.Read(buffer_.data(), buffer_.size(), errorNumber);
+  const std::ptrdiff_t got = source_.Read(buffer_.get(), kWindowBytes, errorNumber);
   if (got < 0) {
     context_.ReadFailed(errorNumber != 0 ? errorNumber : EIO);
     ended_ = true;
@@ -25,7 +25,7 @@ std::string_view ByteSourceBlocks::Next() {
     ended_ = true;
     return {};
   }
-  return std::string_view(buffer_.data(), static_cast<std::size_t>(got));
+  return std::string_view(buffer_.get(), static_cast<std::size_t>(got));
 }
 
 PeekedSource::PeekedSource(BlockSource& inner) : inner_(inner) {

@@ -6,6 +6,7 @@
 // nested archive or a text without being copied.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,14 @@ class BlockSource {
   virtual std::string_view Next() = 0;
 };
 
-// The size of the windows decoders read and hand on.
-inline constexpr std::size_t kWindowBytes = 256 * 1024;
+// The size of the windows decoders read and hand on: big enough that a call costs little
+// next to its bytes, small enough to stay in the processor's cache and below the size at
+// which an allocation becomes a mapping of fresh pages (a mail of 4 KB must not cost more in
+// setting up its buffers than in its decoding).
+inline constexpr std::size_t kWindowBytes = 64 * 1024;
+
+// A window's buffer, not cleared first: it is always written before it is read.
+inline std::unique_ptr<char[]> NewWindowBuffer() { return std::make_unique_for_overwrite<char[]>(kWindowBytes); }
 
 // The top-level file through the reader's ByteSource.
 class ByteSourceBlocks : public BlockSource {
@@ -36,7 +43,7 @@ class ByteSourceBlocks : public BlockSource {
  private:
   ByteSource& source_;
   DecodeContext& context_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
   bool ended_ = false;
 };
 

@@ -25,20 +25,20 @@ using GPtr = std::unique_ptr<T, Unref>;
 // A decoded part's bytes, pulled through GMime's decoding filter in windows.
 class GmimeBlocks : public BlockSource {
  public:
-  explicit GmimeBlocks(GMimeStream* stream) : stream_(stream), buffer_(kWindowBytes, '\0') {}
+  explicit GmimeBlocks(GMimeStream* stream) : stream_(stream), buffer_(NewWindowBuffer()) {}
   std::string_view Next() override {
     if (ended_) return {};
-    const ssize_t got = g_mime_stream_read(stream_, buffer_.data(), buffer_.size());
+    const ssize_t got = g_mime_stream_read(stream_, buffer_.get(), kWindowBytes);
     if (got <= 0) {
       ended_ = true;
       return {};
     }
-    return std::string_view(buffer_.data(), static_cast<std::size_t>(got));
+    return std::string_view(buffer_.get(), static_cast<std::size_t>(got));
   }
 
  private:
   GMimeStream* stream_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
   bool ended_ = false;
 };
 
