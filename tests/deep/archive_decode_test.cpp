@@ -121,7 +121,6 @@ TEST(ArchiveDecode, OfficeDocumentsGiveTheTextOfTheirXmlParts) {
     if (!c.chain.empty()) {
       EXPECT_EQ(sink.AddressesAt(c.chain), c.expected) << c.what << "\n" << sink.Describe();
     }
-    EXPECT_EQ(sink.Addresses().size(), sink.Addresses().size());
     for (const testing::RecordedText& text : sink.texts) {
       EXPECT_EQ(text.text.find(".denext"), std::string::npos) << c.what << ": paragraphs joined\n" << sink.Describe();
     }
