@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#include "deep/mail_decoder.h"
+
+#include <gmime/gmime.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "deep/gmime_source_stream.h"
+#include "deep/leaf_decoders.h"
+#include "deep/member_decoder.h"
+
+namespace quorvex::deep {
+
+namespace {
+
+struct Unref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, Unref>;
+
+// A decoded part's bytes, pulled through GMime's decoding filter in windows.
+class GmimeBlocks : public BlockSource {
+ public:
+  explicit GmimeBlocks(GMimeStream* stream) : stream_(stream), buffer_(NewWindowBuffer()) {}
+  std::string_view Next() override {
+    if (ended_) return {};
+    const ssize_t got = g_mime_stream_read(stream_, buffer_.get(), kWindowBytes);
+    if (got <= 0) {
+      ended_ = true;
+      return {};
+    }
+    return std::string_view(buffer_.get(), static_cast<std::size_t>(got));
+  }
+
+ private:
+  GMimeStream* stream_;
+  std::unique_ptr<char[]> buffer_;
+  bool ended_ = false;
+};
+
+class MailWalk {
+ public:
+  MailWalk(DecodeContext& context, unsigned level) : context_(context), level_(level) {}
+
+  void Message(GMimeMessage* message) {
+    WriteText(context_, HeaderText(GMIME_OBJECT(message)));
+    if (GMimeObject* body = g_mime_message_get_mime_part(message)) Object(body);
+  }
+
+ private:
+  static std::string HeaderText(GMimeObject* object) {
+    std::string text;
+    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+    const int count = headers ? g_mime_header_list_get_count(headers) : 0;
+    for (int i = 0; i < count; ++i) {
+      GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+      const char* name = g_mime_header_get_name(header);
+      const char* value = g_mime_header_get_value(header);  // unfolded, encoded words decoded
+      text += name ? name : "";
+      text += ": ";
+      text += value ? value : "";
+      text += '\n';
+    }
+    return text;
+  }
+
+  void Object(GMimeObject* object) {
+    if (context_.Stopped() || limitReported_) return;
+    if (++parts_ > context_.limits().membersPerContainer) {
+      context_.Report(NoticeKind::MembersLimit);
+      limitReported_ = true;
+      return;
+    }
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (inner == nullptr) return;
+      if (level_ + 1 > context_.limits().depth) {
+        context_.Report(NoticeKind::DepthLimit);
+        return;
+      }
+      MailWalk(context_, level_ + 1).Message(inner);
+    } else if (GMIME_IS_MULTIPART_ENCRYPTED(object)) {
+      context_.Report(NoticeKind::Encrypted);
+    } else if (GMIME_IS_MULTIPART(object)) {
+      GMimeMultipart* multipart = GMIME_MULTIPART(object);
+      if (const char* prologue = g_mime_multipart_get_prologue(multipart)) WriteText(context_, prologue);
+      const int count = g_mime_multipart_get_count(multipart);
+      for (int i = 0; i < count; ++i) Object(g_mime_multipart_get_part(multipart, i));
+      if (const char* epilogue = g_mime_multipart_get_epilogue(multipart)) WriteText(context_, epilogue);
+    } else if (GMIME_IS_APPLICATION_PKCS7_MIME(object) &&
+               g_mime_application_pkcs7_mime_get_smime_type(GMIME_APPLICATION_PKCS7_MIME(object)) ==
+                   GMIME_SECURE_MIME_TYPE_ENVELOPED_DATA) {
+      context_.Report(NoticeKind::Encrypted);
+    } else if (GMIME_IS_PART(object)) {
+      Part(GMIME_PART(object));
+    }
+  }
+
+  void Part(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (content == nullptr) return;
+    GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
+    if (raw == nullptr) return;
+    g_mime_stream_reset(raw);
+    GPtr<GMimeStream> decoded(g_mime_stream_filter_new(raw));
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+        encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+      GPtr<GMimeFilter> filter(g_mime_filter_basic_new(encoding, FALSE));
+      g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), filter.get());
+    }
+    // An attachment with a file name is a member of that name; the body's texts belong to
+    // the mail itself.
+    std::optional<ChainStep> step;
+    const char* fileName = g_mime_part_get_filename(part);
+    if (fileName != nullptr && *fileName != '\0') step.emplace(context_, fileName);
+    GmimeBlocks blocks(decoded.get());
+    DecodeMember(context_, blocks, level_);
+  }
+
+  DecodeContext& context_;
+  unsigned level_;
+  std::uint64_t parts_ = 0;
+  bool limitReported_ = false;
+};
+
+}  // namespace
+
+void DecodeMail(DecodeContext& context, BlockSource& source, bool mbox, unsigned level) {
+  GPtr<GMimeStream> stream(NewSourceStream(source));
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  g_mime_parser_set_format(parser.get(), mbox ? GMIME_FORMAT_MBOX : GMIME_FORMAT_MESSAGE);
+  g_mime_parser_set_persist_stream(parser.get(), FALSE);
+  std::uint64_t messages = 0;
+  while (!context.Stopped()) {
+    // A message is held in memory while it is parsed: one without end is cut off.
+    AllowMore(stream.get(), kHeldBytesLimit);
+    GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (context.Stopped()) return;
+    if (AllowanceSpent(stream.get())) {
+      if (message) MailWalk(context, level).Message(message.get());
+      context.Report(NoticeKind::HeldBytesLimit);
+      return;
+    }
+    if (!message) {
+      // The end of an mbox; anything else that gives no message is not a mail after all.
+      if (messages == 0) context.Report(NoticeKind::Broken);
+      return;
+    }
+    if (++messages > context.limits().membersPerContainer) {
+      context.Report(NoticeKind::MembersLimit);
+      return;
+    }
+    MailWalk(context, level).Message(message.get());
+    if (!mbox || g_mime_parser_eos(parser.get())) return;
+  }
+}
+
+}  // namespace quorvex::deep

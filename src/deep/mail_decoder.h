@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// Mails and mbox files through GMime: the header block with its encoded words decoded, then
+// every body part decoded from base64 or quoted-printable, so an address cut by a soft line
+// break is whole again. Each part goes on as a stream of its own, so an attached zip is opened
+// and an attached text scanned.
+#include "deep/block_source.h"
+#include "deep/decode_context.h"
+
+namespace quorvex::deep {
+
+// The parts lie at `level`; a message inside a message one level further in.
+void DecodeMail(DecodeContext& context, BlockSource& source, bool mbox, unsigned level);
+
+}  // namespace quorvex::deep

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "deep/deep_search.h"
+#include "deep_test_support.h"
+
+namespace quorvex::deep {
+namespace {
+
+using testing::Base64;
+using testing::DecodeBytes;
+using testing::MakeZip;
+using testing::RecordingSink;
+using Addresses = std::vector<std::string>;
+
+bool Contains(const Addresses& addresses, const std::string& address) {
+  return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+}
+
+std::string Mail(const std::string& attachmentName, const std::string& attachment) {
+  return "From: =?ISO-8859-1?Q?J=FCrgen_M=FCller?= <juergen@firma.de>\r\n"
+         "To: team@firma.de\r\n"
+         // "Antwort an kopf@firma.de" as an encoded word
+         "Subject: =?UTF-8?B?" + Base64("Antwort an kopf@firma.de").substr(0, 32) + "?=\r\n"
+         "Date: Mon, 1 Jan 2024 10:00:00 +0100\r\n"
+         "MIME-Version: 1.0\r\n"
+         "Content-Type: multipart/mixed; boundary=\"grenze\"\r\n"
+         "\r\n"
+         "Vorspann fuer alte Programme: vorspann@firma.de\r\n"
+         "--grenze\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: quoted-printable\r\n"
+         "\r\n"
+         "Bitte an qp.so=\r\n"
+         "ft@firma.de schreiben, nicht an gleich=3Dzeichen@firma.de.\r\n"
+         "--grenze\r\n"
+         "Content-Type: text/html; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: base64\r\n"
+         "\r\n" +
+         Base64("<p>Kontakt: <a href=\"mailto:html&#64;firma.de\">html&#x40;firma.de</a></p>") +
+         "--grenze\r\n"
+         "Content-Type: application/zip\r\n"
+         "Content-Disposition: attachment; filename=\"" + attachmentName + "\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n"
+         "\r\n" +
+         Base64(attachment) +
+         "--grenze--\r\n";
+}
+
+TEST(MailDecode, HeadersPartsAndAttachmentsAreDecoded) {
+  const std::string mail = Mail("anhang.zip", MakeZip({{"notiz.txt", "n: im.anhang@firma.de"}}));
+  ASSERT_EQ(Sniff(mail), Format::Mail);
+  const RecordingSink sink = DecodeBytes(mail);
+  const Addresses mailItself = sink.AddressesAt({});
+  // "=3D" decodes to "=", which ends the local part: only "zeichen" is left of it.
+  for (const char* address : {"juergen@firma.de", "team@firma.de", "kopf@firma.de", "vorspann@firma.de",
+                              "qp.soft@firma.de", "zeichen@firma.de", "html@firma.de"}) {
+    EXPECT_TRUE(Contains(mailItself, address)) << address << "\n" << sink.Describe();
+  }
+  EXPECT_EQ(sink.AddressesAt({"anhang.zip", "notiz.txt"}), Addresses{"im.anhang@firma.de"}) << sink.Describe();
+  EXPECT_TRUE(sink.notices.empty()) << sink.Describe();
+  // The raw mail is not scanned, so its encoded forms must not be what is handed on.
+  for (const testing::RecordedText& text : sink.texts) {
+    EXPECT_EQ(text.text.find("qp.so="), std::string::npos) << sink.Describe();
+  }
+}
+
+TEST(MailDecode, AnMboxHandsOnEveryMessageAndOpensAZipAttachment) {
+  const std::string mbox =
+      "From erster@firma.de Mon Jan  1 10:00:00 2024\n"
+      "From: erster@firma.de\nSubject: eins\nDate: Mon, 1 Jan 2024 10:00:00 +0100\n\nText eins\n\n"
+      ">From the start of a line, escaped\n\n"
+      "From zweiter@firma.de Mon Jan  1 11:00:00 2024\n" +
+      Mail("paket.zip", MakeZip({{"ordner/liste.txt", "a: aus.dem.zip@firma.de"}}));
+  ASSERT_EQ(Sniff(mbox), Format::Mbox);
+  const RecordingSink sink = DecodeBytes(mbox);
+  EXPECT_TRUE(Contains(sink.AddressesAt({}), "erster@firma.de")) << sink.Describe();
+  EXPECT_TRUE(Contains(sink.AddressesAt({}), "qp.soft@firma.de")) << sink.Describe();
+  EXPECT_EQ(sink.AddressesAt({"paket.zip", "ordner/liste.txt"}), Addresses{"aus.dem.zip@firma.de"}) << sink.Describe();
+}
+
+TEST(MailDecode, AnEncryptedPartIsANotice) {
+  const std::string mail =
+      "From: ab@firma.de\nDate: Mon, 1 Jan 2024 10:00:00 +0100\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/encrypted; protocol=\"application/pgp-encrypted\"; boundary=\"b\"\n\n"
+      "--b\nContent-Type: application/pgp-encrypted\n\nVersion: 1\n"
+      "--b\nContent-Type: application/octet-stream\n\n-----BEGIN PGP MESSAGE-----\nxyz\n-----END PGP MESSAGE-----\n"
+      "--b--\n";
+  const RecordingSink sink = DecodeBytes(mail);
+  EXPECT_TRUE(sink.HasNotice(NoticeKind::Encrypted, {})) << sink.Describe();
+  EXPECT_EQ(sink.AddressesAt({}), Addresses{"ab@firma.de"}) << sink.Describe();
+}
+
+TEST(MailDecode, AForwardedMessageIsReadToo) {
+  const std::string mail =
+      "From: ab@firma.de\nDate: Mon, 1 Jan 2024 10:00:00 +0100\nMIME-Version: 1.0\n"
+      "Content-Type: message/rfc822\n\n"
+      "From: weitergeleitet@firma.de\nSubject: alt\n\nText: =?x?= innen@firma.de\n";
+  const RecordingSink sink = DecodeBytes(mail);
+  EXPECT_TRUE(Contains(sink.AddressesAt({}), "weitergeleitet@firma.de")) << sink.Describe();
+  EXPECT_TRUE(Contains(sink.AddressesAt({}), "innen@firma.de")) << sink.Describe();
+  Limits limits;
+  limits.depth = 1;
+  const RecordingSink shallow = DecodeBytes(mail, limits);
+  EXPECT_TRUE(shallow.HasNotice(NoticeKind::DepthLimit, {})) << shallow.Describe();
+}
+
+TEST(MailDecode, ABrokenMailKeepsWhatCanBeRead) {
+  const std::string mail =
+      "From: ab@firma.de\nDate: Mon, 1 Jan 2024 10:00:00 +0100\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Transfer-Encoding: base64\n\n" +
+      Base64("erst: erst@firma.de").substr(0, 20) + "!!!\n--b\nContent-Type: text/plain\n\ncut: geschnitt";
+  const RecordingSink sink = DecodeBytes(mail);
+  // The broken base64 gives what it can; the cut last part is there as far as it goes.
+  EXPECT_TRUE(Contains(sink.AddressesAt({}), "ab@firma.de")) << sink.Describe();
+  EXPECT_NE(sink.texts.back().text.find("geschnitt"), std::string::npos) << sink.Describe();
+}
+
+}  // namespace
+}  // namespace quorvex::deep

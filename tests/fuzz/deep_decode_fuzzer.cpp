@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+// Sniff and Decode on any bytes: what Sniff says, and then the bytes forced through each
+// decoder of one family (QUORVEX_FUZZ_FAMILY picks archives, mail, PDF or UTF-16), read in
+// pieces of any size. Nothing may crash, leak or break the sink's contract, and a source
+// that never fails must never make Decode report a read failure.
+//
+// Input: one byte (bits 0-1 which format of the family, bits 2-7 the read piece size less
+// one, times 61), then the file's bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "deep/deep_search.h"
+#include "deep_sink_checks.h"
+#include "fuzz_input.h"
+
+namespace {
+
+using quorvex::deep::Format;
+
+class PieceSource : public quorvex::deep::ByteSource {
+ public:
+  PieceSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  std::ptrdiff_t Read(char* into, std::size_t room, int&) override {
+    const std::size_t n = std::min({room, piece_, bytes_.size()});
+    std::memcpy(into, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+};
+
+std::vector<Format> Family() {
+#if QUORVEX_FUZZ_FAMILY == 1
+  return {Format::Archive, Format::Compressed, Format::OfficeOpenXml, Format::OpenDocument};
+#elif QUORVEX_FUZZ_FAMILY == 2
+  return {Format::Mail, Format::Mbox};
+#elif QUORVEX_FUZZ_FAMILY == 3
+  return {Format::Pdf};
+#else
+  return {Format::Utf16};
+#endif
+}
+
+void DecodeChecked(Format format, std::string_view bytes, std::size_t piece) {
+  quorvex::deep::Limits limits;
+  limits.decodedBytesPerFile = 4 << 20;
+  limits.depth = 6;
+  limits.membersPerContainer = 1000;
+  quorvex::fuzz::CheckingSink sink(limits.decodedBytesPerFile);
+  PieceSource source(bytes, piece);
+  const int error = quorvex::deep::Decode(format, source, sink, limits);
+  if (error != 0) quorvex::fuzz::Broken("Decode reported read failure " + std::to_string(error) + " on memory");
+  sink.Done();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  quorvex::fuzz::FuzzInput input(data, size);
+  const std::uint8_t switches = input.Byte();
+  const std::string_view bytes = input.Rest();
+  const std::size_t piece = 1 + static_cast<std::size_t>(switches >> 2) * 61;
+
+  const Format sniffed = quorvex::deep::Sniff(bytes.substr(0, quorvex::deep::kSniffBytes));
+  DecodeChecked(sniffed, bytes, piece);
+  const std::vector<Format> family = Family();
+  const Format forced = family[(switches & 3) % family.size()];
+  if (forced != sniffed) DecodeChecked(forced, bytes, piece);
+  return 0;
+}
