@@ -15,6 +15,7 @@
 
 #include "extraction/file_findings.h"
 #include "extraction/intake_host.h"
+#include "deep/deep_search.h"
 #include "extraction/scan_progress.h"
 #include "util/folder_cache.h"
 #include "util/readable_file.h"
@@ -41,6 +42,10 @@ struct ReadSettings {
   std::size_t windowSize = 256 * 1024;
   // A big file's findings are handed on each time this much more of it has been read.
   std::uint64_t pieceBytes = 16 * 1024 * 1024;
+  // Deep search: what mail parts, archives, office documents, PDFs and UTF-16 text hold,
+  // decoded, within these limits.
+  bool deep = false;
+  deep::Limits deepLimits;
 };
 
 // What a reader needs from where it runs.

@@ -73,6 +73,9 @@ class Intake {
   void Stop();
   bool Running() const noexcept { return run_ != nullptr; }
 
+  // Deep search on or off, from the next intake on.
+  void SetDeepSearch(bool on) noexcept { settings_.reading.deep = on; }
+
   std::int32_t ScannedFileCount() const noexcept { return scannedFileCount_; }
   // The files of the last walked folder.
   const std::vector<std::string>& FileList() const noexcept;

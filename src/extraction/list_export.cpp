@@ -55,6 +55,38 @@ std::string BuildListFileContent(const AddressList& list, bool csv) {
   return content;
 }
 
+namespace {
+
+// RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
+void AppendCsvField(std::string& content, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    content += field;
+    return;
+  }
+  content += '"';
+  for (const char c : field) {
+    if (c == '"') content += '"';
+    content += c;
+  }
+  content += '"';
+}
+
+}  // namespace
+
+std::string BuildSourcesCsvContent(const AddressList& list) {
+  std::string content(text::kSourcesCsvHeader);
+  content += kLineEnd;
+  for (std::size_t position = 0; position < list.RowCount(); ++position) {
+    content += list.RowText(position);  // an address needs no quotes
+    content += ',';
+    AppendCsvField(content, list.RowPath(position));
+    content += ',';
+    AppendCsvField(content, list.RowMember(position));
+    content += kLineEnd;
+  }
+  return content;
+}
+
 std::string ProposedListFileName(std::string_view programFolder, const LocalDateTime& now, bool csv) {
   std::string name(programFolder);
   name += text::kListFileNameStart;

@@ -29,6 +29,12 @@ class SystemClock final : public Clock {
 // by CR LF; nothing else: no quoting, no byte-order mark.
 std::string BuildListFileContent(const AddressList& list, bool csv);
 
+// Where every row was found: the header line "E-Mail-Adresse,Datei,Enthalten in", then one line
+// per row from the top with the address, the path and the member chain (empty for a row found
+// in the file itself), fields quoted as RFC 4180 says where they need it, every line ended by
+// CR LF. The path's bytes stand as they are (UTF-8 on any usual system).
+std::string BuildSourcesCsvContent(const AddressList& list);
+
 // The folder the list is proposed in: the program's own folder, unless the user cannot write
 // there (an installed program), where a plain "save" would only fail; then the home folder.
 // Both results end in a separator.

@@ -34,6 +34,9 @@ inline constexpr std::string_view kReadFailureTemplate =
 
 // The address list export.
 inline constexpr std::string_view kCsvHeader = "E-Mail-Adresse";
+inline constexpr std::string_view kSourcesCsvHeader = "E-Mail-Adresse,Datei,Enthalten in";
+// Joins the names of a member chain: "paket.zip › ordner/brief.docx".
+inline constexpr std::string_view kMemberSeparator = " \u203a ";
 inline constexpr std::string_view kListFileNameStart = "e-Mail-Adressen (";
 
 }  // namespace quorvex::text
