@@ -21,7 +21,7 @@ inline constexpr std::string_view kHelp =
     "Optionen:\n"
     "  -o, --output DATEI     die Liste in DATEI schreiben wie \"Liste sichern\" im Fenster:\n"
     "                         neueste Adresse oben, jede Zeile mit CR LF beendet; eine\n"
-    "                         vorhandene Datei wird ersetzt\n"
+    "                         vorhandene Datei wird ersetzt; \"-\" ist die Standardausgabe\n"
     "      --csv              mit -o: als CSV-Datei mit der Kopfzeile \"E-Mail-Adresse\"\n"
     "      --sort             aufsteigend sortiert, erst nach dem Durchsuchen ausgeben\n"
     "      --contains TEXT    nur Adressen, die TEXT enthalten\n"
@@ -40,7 +40,8 @@ inline constexpr std::string_view kHelp =
     "  -V, --version          die Versionsnummer zeigen\n"
     "\n"
     "Nicht lesbare Pfade und Dateien werden auf der Standardfehlerausgabe gemeldet und\n"
-    "übersprungen; die Suche geht weiter.\n"
+    "übersprungen; die Suche geht weiter. Jede Meldung ist eine Zeile; Steuerzeichen in\n"
+    "Pfaden erscheinen darin als \\r, \\n, \\t oder \\xNN, ein \\ als \\\\.\n"
     "\n"
     "Rückgabewert:\n"
     "  0  mindestens eine Adresse gefunden\n"
@@ -54,7 +55,8 @@ inline constexpr std::string_view kHelp =
     "  quorvex-scan --contains .de --sort -o kunden.csv --csv Kunden/ alt.mbox\n"
     "  find Archiv -name '*.eml' -mtime -30 -print0 | quorvex-scan --files-from -\n";
 
-inline constexpr std::string_view kUsageHint = "Hilfe: quorvex-scan --help";
+// A wrong call: %1 what was wrong.
+inline constexpr std::string_view kUsageErrorTemplate = "%1 (Hilfe: quorvex-scan --help)";
 
 // Wrong calls.
 inline constexpr std::string_view kNoPathGiven = "Kein Pfad angegeben.";
@@ -63,6 +65,8 @@ inline constexpr std::string_view kUnknownOptionTemplate = "Unbekannte Option: %
 inline constexpr std::string_view kOptionValueTemplate = "Die Option %1 erwartet genau einen Wert.";
 inline constexpr std::string_view kJobsValueTemplate = "Die Option --jobs erwartet eine ganze Zahl von 1 bis %1.";
 inline constexpr std::string_view kBadCallTemplate = "Ungültiger Aufruf: %1";
+
+// An endless path list (--files-from /dev/zero) or a list bigger than memory.
 
 // %1 the path, %2 the reason.
 inline constexpr std::string_view kPathListUnreadableTemplate =
@@ -77,6 +81,16 @@ inline constexpr std::string_view kPathTooLongTemplate =
 inline constexpr std::string_view kReadFailureSkippedTemplate = "%1\\nGrund: %2 Die Datei wird ausgelassen.";
 // The progress line: %1 files done, %2 files found, %3 and %4 the amounts of data.
 inline constexpr std::string_view kProgressTemplate = "%1 von %2 Dateien, %3 von %4";
+// The run cannot go on (no memory left); %1 the reason.
+inline constexpr std::string_view kRunAbortedTemplate = "%1 Der Lauf wird abgebrochen.";
+// Shorter forms for a narrow terminal: the amounts of data go first.
+inline constexpr std::string_view kProgressFilesTemplate = "%1 von %2 Dateien";
+inline constexpr std::string_view kProgressShortTemplate = "%1 von %2";
+inline constexpr std::string_view kProgressTinyTemplate = "%1/%2";
+// -o to a descriptor, device or pipe: %1 the name given, %2 the step, %3 the reason.
+inline constexpr std::string_view kOutputTargetFailedTemplate = "Die Datei '%1' konnte nicht geschrieben werden (%2): %3";
+inline constexpr std::string_view kStepOpen = "Öffnen";
+inline constexpr std::string_view kStepWrite = "Schreiben";
 inline constexpr std::string_view kStandardOutputFailedTemplate =
     "Die Ausgabe konnte nicht geschrieben werden: %1";
 

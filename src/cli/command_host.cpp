@@ -2,70 +2,50 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "cli/command_host.h"
 
-#include <array>
-#include <span>
-
 #include "cli/cli_texts.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
 
 namespace quorvex::cli {
-namespace {
 
-// The window's question without its part about the buttons, which a command cannot press.
-std::string_view WithoutQuestion(std::string_view message) { return message.substr(0, message.find('\r')); }
-
-}  // namespace
-
-ReadFailureAnswer CommandHost::AskReadFailure(const std::string& path, const std::string& message) {
-  return AskReadFailureWithReason(path, message, 0);
+bool CommandHost::Take(const IntakeEvent& event) {
+  switch (event.kind) {
+    case IntakeEvent::Kind::Found:
+      return WriteNewRows(found_.AddAddresses(*event.addresses));
+    case IntakeEvent::Kind::Refused:
+      ClearProgress();
+      diagnostics_.StopMessage(std::string(event.text));
+      return true;
+    case IntakeEvent::Kind::WalkProblem:
+      ClearProgress();
+      diagnostics_.WalkProblem(*event.problem);
+      return true;
+    case IntakeEvent::Kind::Notice:
+      ClearProgress();
+      diagnostics_.Warning(event.text);
+      return true;
+    case IntakeEvent::Kind::Status:
+    case IntakeEvent::Kind::Walked:
+      return true;
+  }
+  return true;
 }
 
-ReadFailureAnswer CommandHost::AskReadFailureWithReason(const std::string&, const std::string& message,
-                                                        int errorNumber) {
+bool CommandHost::WriteNewRows(std::size_t count) {
+  if (stream_ == nullptr || count == 0) return !StopRequested();
+  // On a terminal that also shows the progress line, an address would be written onto it.
+  if (progressSharesOutput_) ClearProgress();
+  // While the list is unsorted, the new rows are its top rows, the newest on top.
+  for (std::size_t position = count; position-- > 0;) {
+    if (!stream_->WriteLine(found_.RowText(position))) return false;
+  }
+  return true;
+}
+
+ReadFailureAnswer CommandHost::AskReadFailure(const ReadFailure& failure) {
   ClearProgress();
-  diagnostics_.Problem(FormatMessageText(cli_text::kReadFailureSkippedTemplate,
-                                         {WithoutQuestion(message), DescribeErrorNumber(errorNumber)}));
+  diagnostics_.ReadFailureSkipped(failure.path, ReadFailureMessage(failure.path), failure.errorNumber);
   return ReadFailureAnswer::Skip;
-}
-
-bool CommandHost::Take(std::string_view address) {
-  batchText_.append(address);
-  batchEnds_.push_back(batchText_.size());
-  if (batchEnds_.size() < AddressSet::kMostInBatch) return true;
-  return Flush();
-}
-
-bool CommandHost::Flush() {
-  std::array<std::string_view, AddressSet::kMostInBatch> batch;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < batchEnds_.size(); ++i) {
-    batch[i] = std::string_view(batchText_).substr(begin, batchEnds_[i] - begin);
-    begin = batchEnds_[i];
-  }
-  const std::span<const std::string_view> addresses(batch.data(), batchEnds_.size());
-  const std::uint64_t isNew = found_.InsertBatch(addresses);
-  bool goOn = true;
-  if (stream_ != nullptr) {
-    // On a terminal that also shows the progress line, an address would be written onto it.
-    if (isNew != 0 && progressSharesOutput_) ClearProgress();
-    for (std::size_t i = 0; i < addresses.size() && goOn; ++i) {
-      if ((isNew >> i) & 1u) goOn = stream_->WriteLine(addresses[i]);
-    }
-  }
-  batchText_.clear();
-  batchEnds_.clear();
-  return goOn;
-}
-
-void CommandHost::ShowStopMessage(const std::string& text) {
-  ClearProgress();
-  diagnostics_.Problem(text);
-}
-
-void CommandHost::ReportWalkProblem(const WalkProblem& problem) {
-  ClearProgress();
-  diagnostics_.WalkProblem(problem);
 }
 
 void CommandHost::ShowProgress(const ScanProgress& progress) {

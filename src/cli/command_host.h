@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
-// What the intake asks of its surroundings, answered for a command line: new addresses are
-// kept (and, while streaming, written at once), messages go to standard error, and a read
-// failure is answered "skip".
+// The command takes an intake in: new addresses go into the list (and, while streaming, are
+// written at once), messages go to standard error, and a read failure is answered "skip".
 #include <string>
 #include <vector>
 
-#include "cli/address_set.h"
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
-#include "extraction/intake.h"
+#include "extraction/address_list.h"
+#include "extraction/intake_host.h"
 
 namespace quorvex::cli {
 
@@ -20,42 +19,26 @@ class CommandHost final : public IntakeHost {
   // stream: where each new address is written as soon as it is found; null to only collect.
   // progress: where the progress is shown; null for none. progressSharesOutput: the stream
   // goes to the same terminal as the progress line.
-  CommandHost(AddressSet& found, FilterSettings filters, OutputStream* stream, Diagnostics& diagnostics,
-              ProgressLine* progress, bool progressSharesOutput = false)
+  CommandHost(AddressList& found, OutputStream* stream, Diagnostics& diagnostics, ProgressLine* progress,
+              bool progressSharesOutput = false)
       : found_(found),
-        filters_(std::move(filters)),
         stream_(stream),
         diagnostics_(diagnostics),
         progress_(progress),
         progressSharesOutput_(progressSharesOutput) {}
 
-  ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
-  ReadFailureAnswer AskReadFailureWithReason(const std::string& path, const std::string& message,
-                                             int errorNumber) override;
-  FilterSettings FetchFilters() override { return filters_; }
-  void ShowStatus(const std::string&) override {}
-  bool ShowsStatus() const override { return false; }
-  bool Take(std::string_view address) override;
-  void ShowStopMessage(const std::string& text) override;
-  void ReportWalkProblem(const WalkProblem& problem) override;
+  bool Take(const IntakeEvent& event) override;
+  ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override;
+  void ShowProgress(const ScanProgress& progress) override;
   // Once the output has failed there is no one left to scan for.
   bool StopRequested() override { return stream_ != nullptr && stream_->Failed(); }
-  void ShowProgress(const ScanProgress& progress) override;
-
-  // Takes in the addresses still waiting in the batch; false once the output has failed.
-  // Called once the intake is over.
-  bool Flush();
 
  private:
+  // The new rows, in the order they were found; false once the output has failed.
+  bool WriteNewRows(std::size_t count);
   void ClearProgress();
 
-  // Addresses wait in small batches, which the set looks up faster than one by one; a
-  // failed output is therefore noticed a few addresses late, which changes nothing.
-  std::string batchText_;
-  std::vector<std::size_t> batchEnds_;
-
-  AddressSet& found_;
-  const FilterSettings filters_;
+  AddressList& found_;
   OutputStream* stream_;
   Diagnostics& diagnostics_;
   ProgressLine* progress_;

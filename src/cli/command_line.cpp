@@ -10,6 +10,7 @@
 
 #include "cli/cli_texts.h"
 #include "util/message_text.h"
+#include "util/visible_bytes.h"
 
 namespace quorvex::cli {
 namespace {
@@ -28,7 +29,7 @@ CommandLine Translated(const CLI::ParseError& error) {
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     return UsageError(FormatMessageText(cli_text::kOptionValueTemplate, {what.substr(0, what.find(": "))}));
   }
-  return UsageError(FormatMessageText(cli_text::kBadCallTemplate, {what}));
+  return UsageError(FormatMessageText(cli_text::kBadCallTemplate, {VisibleBytes(what)}));
 }
 
 // More would only cost memory: each job holds a file in flight.
@@ -92,7 +93,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   const std::vector<std::string> extras = app.remaining();
   const auto separator = std::find(extras.begin(), extras.end(), "--");
   if (separator != extras.begin()) {
-    return UsageError(FormatMessageText(cli_text::kUnknownOptionTemplate, {extras.front()}));
+    return UsageError(FormatMessageText(cli_text::kUnknownOptionTemplate, {VisibleBytes(extras.front())}));
   }
   if (separator != extras.end()) options.paths.insert(options.paths.end(), separator + 1, extras.end());
 

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "cli/cli_texts.h"
+#include "cli/message_line.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
+#include "util/visible_bytes.h"
 #include "util/write_fully.h"
 
 namespace quorvex::cli {
@@ -16,17 +18,25 @@ void Diagnostics::Problem(std::string_view text) {
   Write(text);
 }
 
+void Diagnostics::StopMessage(const std::string& text) { Problem(WithVisibleStopPath(text)); }
+
+void Diagnostics::ReadFailureSkipped(const std::string& path, const std::string& question, int errorNumber) {
+  Problem(FormatMessageText(cli_text::kReadFailureSkippedTemplate,
+                            {ReadFailureStatement(path, question), DescribeErrorNumber(errorNumber)}));
+}
+
 void Diagnostics::WalkProblem(const quorvex::WalkProblem& problem) {
+  const std::string path = VisibleBytes(problem.path);
   const std::string reason = DescribeErrorNumber(problem.errorNumber);
   switch (problem.kind) {
     case WalkProblemKind::EntryUnreadable:
-      Problem(FormatMessageText(cli_text::kEntryUnreadableTemplate, {problem.path, reason}));
+      Problem(FormatMessageText(cli_text::kEntryUnreadableTemplate, {path, reason}));
       break;
     case WalkProblemKind::FolderUnlistable:
-      Problem(FormatMessageText(cli_text::kFolderUnlistableTemplate, {problem.path, reason}));
+      Problem(FormatMessageText(cli_text::kFolderUnlistableTemplate, {path, reason}));
       break;
     case WalkProblemKind::PathTooLong:
-      Problem(FormatMessageText(cli_text::kPathTooLongTemplate, {problem.path}));
+      Problem(FormatMessageText(cli_text::kPathTooLongTemplate, {path}));
       break;
   }
 }
@@ -34,12 +44,8 @@ void Diagnostics::WalkProblem(const quorvex::WalkProblem& problem) {
 // One write per message, so messages of two programs sharing the terminal do not interleave
 // within a line. A failing standard error has nowhere left to complain to.
 void Diagnostics::Write(std::string_view text) const {
-  std::string line(cli_text::kProgramName);
-  line += ": ";
-  for (const char c : text) line.push_back(c == '\r' ? '\n' : c);
-  line.push_back('\n');
   int ignored = 0;
-  WriteFully(fd_, line, ignored);
+  WriteFully(fd_, MessageLine(text), ignored);
 }
 
 }  // namespace quorvex::cli

@@ -3,17 +3,15 @@
 #include "extraction/address_list.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <iterator>
-#include <new>
 #include <stdexcept>
-
-#include "util/messages.h"
 
 namespace quorvex {
 
 namespace {
+
+bool HasCapitals(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
 
 void LowerCaseAscii(std::string& text) {
   for (char& c : text) {
@@ -23,14 +21,9 @@ void LowerCaseAscii(std::string& text) {
 
 }  // namespace
 
-AddressList::AddressList(const AddressList& other)
-    : panelsChanged(other.panelsChanged),
-      sortingOn_(other.sortingOn_),
-      countText_(other.countText_),
-      statusText_(other.statusText_) {
+AddressList::AddressList(const AddressList& other) : sortingOn_(other.sortingOn_) {
   rows_.reserve(other.rows_.size());
-  for (const Row& row : other.rows_) rows_.push_back(Row{texts_.Store(TextArena::View(row.text)), row.hash});
-  RebuildIndex();
+  for (const Row& row : other.rows_) rows_.push_back(set_.Insert(row.View()));
 }
 
 AddressList& AddressList::operator=(const AddressList& other) {
@@ -38,18 +31,14 @@ AddressList& AddressList::operator=(const AddressList& other) {
   return *this;
 }
 
-std::uint64_t AddressList::MakeKey(std::string_view address) {
-  key_.assign(address);
-  LowerCaseAscii(key_);
-  return TextIndex::HashOf(key_);
-}
-
-// Built aside and then swapped in, so a failure leaves the old index in place.
-void AddressList::RebuildIndex() {
-  TextIndex fresh;
-  fresh.Reset(rows_.size());
-  for (const Row& row : rows_) fresh.Insert(row.text, row.hash);
-  index_ = std::move(fresh);
+std::string_view AddressList::Key(std::string_view address, std::size_t slot) {
+  // The scanner hands addresses over lower-cased already; only others are copied.
+  if (!HasCapitals(address)) return address;
+  if (keys_.size() <= slot) keys_.resize(AddressSet::kStage);
+  std::string& key = keys_[slot];
+  key.assign(address);
+  LowerCaseAscii(key);
+  return key;
 }
 
 std::string_view AddressList::RowText(std::size_t position) const {
@@ -57,112 +46,96 @@ std::string_view AddressList::RowText(std::size_t position) const {
     throw std::out_of_range("AddressList::RowText: position " + std::to_string(position) +
                             " is past the last row (" + std::to_string(rows_.size()) + " rows)");
   }
-  return TextArena::View(rows_[sortingOn_ ? position : rows_.size() - 1 - position].text);
+  return rows_[sortingOn_ ? position : rows_.size() - 1 - position].View();
 }
 
 bool AddressList::Contains(std::string_view address) const {
   std::string key(address);
   LowerCaseAscii(key);
-  return index_.Contains(key, TextIndex::HashOf(key));
+  return set_.Contains(key);
 }
 
 bool AddressList::AddAddress(std::string_view address) {
-  const std::uint64_t hash = MakeKey(address);
-  if (index_.Contains(key_, hash)) return false;
-
-  // Everything that can fail comes before the index learns of the row.
-  index_.ReserveOneMore();
-  if (rows_.size() == rows_.capacity()) rows_.reserve(std::max<std::size_t>(16, 2 * rows_.capacity()));
-  const Row row{texts_.Store(key_), hash};
-  const TextArena::Handle text = row.text;
-  if (sortingOn_) {
-    const auto place = std::lower_bound(rows_.begin(), rows_.end(), row, RowBefore);
-    rows_.insert(place, row);
-  } else {
-    rows_.push_back(row);
-  }
-  index_.Insert(text, hash);
-  ShowEntryCount();
-  return true;
+  const std::string_view one[] = {address};
+  return AddEach(1, [&one](std::size_t i) { return one[i]; }, nullptr) == 1;
 }
 
-AddressList::BatchResult AddressList::AddAddresses(std::span<const std::string> addresses) {
-  BatchResult result;
-  result.sorted = sortingOn_;
+std::size_t AddressList::AddAddresses(const AddressBatch& batch, std::vector<std::size_t>* positions) {
+  return AddEach(batch.Size(), [&batch](std::size_t i) { return batch.At(i); }, positions);
+}
 
-  std::vector<Row> added;
-  try {
-    // A list of many rows outgrows the caches, and each lookup waits for memory. The batch is
-    // taken in stages: the keys and hashes of a few addresses first, with their slots fetched
-    // ahead, then the texts those slots point at, then their lookups, which find both at hand.
-    constexpr std::size_t kStage = 16;
-    std::array<std::uint64_t, kStage> hashes{};
-    if (keys_.size() < kStage) keys_.resize(kStage);
-    for (std::size_t first = 0; first < addresses.size(); first += kStage) {
-      const std::size_t count = std::min(kStage, addresses.size() - first);
-      for (std::size_t i = 0; i < count; ++i) {
-        keys_[i].assign(addresses[first + i]);
-        LowerCaseAscii(keys_[i]);
-        hashes[i] = TextIndex::HashOf(keys_[i]);
-        index_.Prefetch(hashes[i]);
-      }
-      for (std::size_t i = 0; i < count; ++i) index_.PrefetchText(hashes[i]);
-      for (std::size_t i = 0; i < count; ++i) {
-        if (index_.Contains(keys_[i], hashes[i])) continue;
-        added.push_back(Row{texts_.Store(keys_[i]), hashes[i]});
-        index_.ReserveOneMore();
-        index_.Insert(added.back().text, hashes[i]);  // so that a repeat within the batch is seen
-      }
-    }
-    // The last allocation: the rest cannot fail. Grown geometrically, since an exact-size
-    // reserve per batch copies the whole list every time and made many batches quadratic.
-    const std::size_t needed = rows_.size() + added.size();
-    if (needed > rows_.capacity()) rows_.reserve(std::max(needed, 2 * rows_.capacity()));
-  } catch (...) {
-    // The index points at rows of the batch that are about to vanish (their texts stay behind
-    // in the arena unused, as a deleted row's do).
-    RebuildIndex();
-    throw;
+std::size_t AddressList::AddAddresses(std::span<const std::string> addresses, std::vector<std::size_t>* positions) {
+  return AddEach(addresses.size(), [addresses](std::size_t i) { return std::string_view(addresses[i]); }, positions);
+}
+
+template <typename TextAt>
+std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, std::vector<std::size_t>* positions) {
+  if (positions != nullptr) {
+    positions->clear();
+    positions->reserve(count);
   }
-  if (added.empty()) return result;
+  // Room first, so that a new row cannot fail to find its place once the set has stored its
+  // text. Grown geometrically: an exact-size reserve per batch copies the whole list every
+  // time and made many batches quadratic.
+  if (rows_.size() + count > rows_.capacity()) rows_.reserve(std::max(rows_.size() + count, 2 * rows_.capacity()));
+  const auto keyAt = [&](std::size_t i) { return Key(textAt(i), i % AddressSet::kStage); };
 
-  const std::size_t addedCount = added.size();
-  result.insertedPositions.resize(addedCount);
   if (!sortingOn_) {
-    // Each new row went on top of the one before: together they are the top rows.
-    std::move(added.begin(), added.end(), std::back_inserter(rows_));
-    for (std::size_t i = 0; i < addedCount; ++i) result.insertedPositions[i] = i;
-  } else {
-    // From the largest new row down: find its place among the old rows not yet passed, shift
-    // that stretch up as one block, put the row in front of it. Only the rows behind the
-    // first new one move, each once; the texts are compared only in the binary searches,
-    // because every comparison is a trip to a text somewhere in the arena.
-    std::sort(added.begin(), added.end(), RowBefore);
-    std::size_t unmoved = rows_.size();  // old rows [0, unmoved) are still in place
-    rows_.resize(rows_.size() + addedCount);
-    for (std::size_t i = addedCount; i-- > 0;) {
-      const std::size_t place = static_cast<std::size_t>(
-          std::lower_bound(rows_.begin(), rows_.begin() + unmoved, added[i], RowBefore) - rows_.begin());
-      std::move_backward(rows_.begin() + place, rows_.begin() + unmoved, rows_.begin() + unmoved + i + 1);
-      rows_[place + i] = std::move(added[i]);
-      result.insertedPositions[i] = place + i;
-      unmoved = place;
+    // Each new row goes on top of the one before: together they are the top rows.
+    const std::size_t before = rows_.size();
+    set_.InsertEach(count, keyAt, [this](std::size_t, const Row& row) { rows_.push_back(row); });
+    const std::size_t added = rows_.size() - before;
+    if (positions != nullptr) {
+      for (std::size_t i = 0; i < added; ++i) positions->push_back(i);
     }
+    return added;
   }
-  ShowEntryCount();
-  return result;
+
+  added_.clear();
+  added_.reserve(count);
+  // Whatever the set stored must become a row, even if a later text of the batch fails.
+  struct MergeAtEnd {
+    AddressList& list;
+    std::vector<std::size_t>* positions;
+    ~MergeAtEnd() { list.MergeAdded(positions); }
+  } mergeAtEnd{*this, positions};
+  set_.InsertEach(count, keyAt, [this](std::size_t, const Row& row) { added_.push_back(row); });
+  return added_.size();
 }
 
-void AddressList::Clear() {
-  index_ = TextIndex{};
+// From the largest new row down: find its place among the old rows not yet passed, shift that
+// stretch up as one block, put the row in front of it. Only the rows behind the first new one
+// move, each once; the texts are compared only in the binary searches, because every
+// comparison is a trip to a text somewhere in the arena. Needs no memory: the room was made.
+void AddressList::MergeAdded(std::vector<std::size_t>* positions) noexcept {
+  const std::size_t addedCount = added_.size();
+  if (addedCount == 0) return;
+  std::sort(added_.begin(), added_.end(), RowBefore);
+  std::size_t unmoved = rows_.size();  // old rows [0, unmoved) are still in place
+  rows_.resize(rows_.size() + addedCount);
+  if (positions != nullptr) positions->resize(addedCount);
+  for (std::size_t i = addedCount; i-- > 0;) {
+    const std::size_t place = static_cast<std::size_t>(
+        std::lower_bound(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(unmoved), added_[i], RowBefore) -
+        rows_.begin());
+    std::move_backward(rows_.begin() + static_cast<std::ptrdiff_t>(place),
+                       rows_.begin() + static_cast<std::ptrdiff_t>(unmoved),
+                       rows_.begin() + static_cast<std::ptrdiff_t>(unmoved + i + 1));
+    rows_[place + i] = added_[i];
+    if (positions != nullptr) (*positions)[i] = place + i;
+    unmoved = place;
+  }
+  added_.clear();
+}
+
+void AddressList::Clear() noexcept {
   rows_.clear();
-  texts_.Clear();
-  ShowEntryCount();
+  set_.Clear();
 }
 
 std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_t position)>& isMarked) {
   const std::size_t count = rows_.size();
-  // Every mark is asked, and the new index allocated, before anything is removed: a predicate
+  // Every mark is asked, and everything allocated, before anything is removed: a predicate
   // that throws or a failed allocation leaves the list as it was.
   std::vector<bool> marked(count);
   std::size_t markedCount = 0;
@@ -170,45 +143,16 @@ std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_
     marked[position] = isMarked(position);
     if (marked[position]) ++markedCount;
   }
-  TextIndex fresh;
-  fresh.Reset(count - markedCount);
-
-  std::size_t kept = 0;
+  std::vector<Row> kept;
+  kept.reserve(count - markedCount);
   for (std::size_t index = 0; index < count; ++index) {
     const std::size_t position = sortingOn_ ? index : count - 1 - index;
-    if (!marked[position]) {
-      if (kept != index) rows_[kept] = std::move(rows_[index]);
-      fresh.Insert(rows_[kept].text, rows_[kept].hash);
-      ++kept;
-    }
+    if (!marked[position]) kept.push_back(rows_[index]);
   }
-  rows_.resize(kept);
-  index_ = std::move(fresh);
-  DropDeletedTexts();
-
+  set_.KeepOnly(kept);
+  rows_ = std::move(kept);
   SetSorting(true);
-  ShowEntryCount();
   return markedCount;
-}
-
-void AddressList::DropDeletedTexts() {
-  std::size_t keptBytes = 0;
-  for (const Row& row : rows_) keptBytes += TextArena::BytesFor(TextArena::View(row.text));
-  if (texts_.Bytes() <= 2 * keptBytes + 1024 * 1024) return;
-  try {
-    TextArena fresh;
-    std::vector<Row> moved;
-    moved.reserve(rows_.size());
-    for (const Row& row : rows_) moved.push_back(Row{fresh.Store(TextArena::View(row.text)), row.hash});
-    TextIndex index;
-    index.Reset(moved.size());
-    for (const Row& row : moved) index.Insert(row.text, row.hash);
-    rows_ = std::move(moved);
-    index_ = std::move(index);
-    texts_ = std::move(fresh);
-  } catch (const std::bad_alloc&) {
-    // No memory for the copy: the unused texts simply stay.
-  }
 }
 
 void AddressList::SetSorting(bool on) {
@@ -220,21 +164,6 @@ void AddressList::SetSorting(bool on) {
     std::reverse(rows_.begin(), rows_.end());
   }
   sortingOn_ = on;
-}
-
-void AddressList::ShowEntryCount() {
-  // Rewritten in place after every insertion: building a fresh string each time cost a
-  // tenth of adding an address.
-  char digits[24];
-  const auto written = std::to_chars(std::begin(digits), std::end(digits), rows_.size());
-  countText_.assign(digits, written.ptr);
-  countText_ += text::kEntriesSuffix;
-  if (panelsChanged) panelsChanged();
-}
-
-void AddressList::ShowStatus(std::string_view text) {
-  statusText_ = text;
-  if (panelsChanged) panelsChanged();
 }
 
 }  // namespace quorvex

@@ -1,50 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
-// What reading and scanning one file ahead of its turn found out, before the filters and
-// before the file is counted: the per-file steps happen only at the file's turn.
+// What reading and scanning a file found, before the filters and before the file is counted:
+// those steps belong to the file's turn. A big file's findings come in several pieces, each
+// handed on while the rest is still being read.
 #include <cstdint>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "extraction/scanner.h"
+#include "extraction/address_batch.h"
 
 namespace quorvex {
 
 struct FileFindings {
-  int errorNumber = 0;    // the read failed
-  bool hasAtSign = false;
-  bool deferred = false;  // too big to read ahead: read in windows at its turn
-  std::uint64_t bytes = 0;
-  // The addresses that fit the shape rules, in order, each followed by '\n' (which no
-  // address holds): one block instead of a string per address.
-  std::string addresses;
+  // How the file's reading ended; only the last piece says.
+  enum class End : unsigned char {
+    Read,       // read to its end (or it is not the last piece)
+    Skipped,    // a read failure was answered with "skip"
+    Cancelled,  // a read failure was answered with "cancel": the intake ends
+  };
 
-  // Calls take(address) for each, in order, until it returns false; false then.
-  template <typename Take>
-  bool ForEachAddress(Take&& take) const {
-    std::string_view rest = addresses;
-    while (!rest.empty()) {
-      const std::size_t end = rest.find('\n');
-      if (!take(rest.substr(0, end))) return false;
-      rest.remove_prefix(end + 1);
-    }
-    return true;
+  AddressBatch addresses;    // fit the shape rules, in order
+  std::uint64_t bytes = 0;   // read for this piece
+  bool hasAtSign = false;    // this piece's text holds an "@"
+  bool last = true;          // the file's last piece
+  End end = End::Read;
+  // Finished German texts about the file that did not stop it (a limit of deep search).
+  std::vector<std::string> notices;
+
+  // Ready for the next piece or file; the batch keeps its room.
+  void Clear() noexcept {
+    addresses.Clear();
+    bytes = 0;
+    hasAtSign = false;
+    last = true;
+    end = End::Read;
+    notices.clear();
   }
-};
-
-// Collects what ScanText hands over into FileFindings::addresses.
-class FindingsSink final : public AddressSink {
- public:
-  explicit FindingsSink(std::string& into) : into_(into) {}
-  bool Take(std::string_view address) override {
-    into_.append(address);
-    into_.push_back('\n');
-    return true;
-  }
-
- private:
-  std::string& into_;
 };
 
 }  // namespace quorvex

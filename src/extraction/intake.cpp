@@ -3,27 +3,24 @@
 #include "extraction/intake.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
-#include <optional>
-#include <sstream>
-#include <system_error>
+#include <thread>
 
+#include "extraction/folder_walk.h"
+#include "extraction/intake_queue.h"
 #include "util/messages.h"
 
 namespace quorvex {
 
 namespace {
 
-// How long the calling thread waits for the next result before it asks whether to stop.
+// How long TakeIn waits for the next result before it asks whether to stop.
 constexpr std::chrono::milliseconds kStopPoll{50};
-constexpr std::uint64_t kLargestWhole = 64ull * 1000 * 1000;
 
 // What the path loop does at each of its steps: either done there and then, or laid out in
-// order for the calling thread while workers read ahead.
+// order for the consumer while readers read ahead.
 class IntakeSteps {
  public:
   virtual ~IntakeSteps() = default;
@@ -33,11 +30,11 @@ class IntakeSteps {
   // and for each whether its listing named it a regular file.
   virtual bool WalkStopRequested(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) = 0;
   virtual void ShowStatus(std::string text) = 0;
-  virtual void ShowStopMessage(std::string text) = 0;
+  virtual void Refuse(std::string text) = 0;
   virtual void ReportWalkProblem(const WalkProblem& problem) = 0;
   // A walked folder's files are about to be scanned.
-  virtual void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files,
-                               const std::vector<bool>& listedRegular) = 0;
+  virtual void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
+                      const std::vector<bool>& listedRegular) = 0;
   // One file, standing at index in files; false ends the intake.
   virtual bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) = 0;
   // After each file of a walked folder; true ends the intake.
@@ -65,10 +62,10 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
     steps.ShowStatus(std::string(text::kStatusSearching));
     switch (ClassifyDroppedPath(path)) {
       case DroppedPathKind::Unreadable:
-        steps.ShowStopMessage(PathUnreadableMessage(path));
+        steps.Refuse(PathUnreadableMessage(path));
         continue;
       case DroppedPathKind::Invalid:
-        steps.ShowStopMessage(PathInvalidMessage(path));
+        steps.Refuse(PathInvalidMessage(path));
         continue;
       case DroppedPathKind::File:
         if (!steps.ScanFile(std::make_shared<const std::vector<std::string>>(1, path), 0)) return lastFolder;
@@ -80,7 +77,7 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
     lastFolder = std::make_shared<const std::vector<std::string>>(std::move(files));
     // A walk cut short must not pass for the whole folder.
     if (steps.StopRequested()) return lastFolder;
-    steps.FolderCollected(lastFolder, listedRegular);
+    steps.Walked(lastFolder, listedRegular);
     for (std::size_t i = 0; i < lastFolder->size(); ++i) {
       if (!steps.ScanFile(lastFolder, i)) return lastFolder;
       if (steps.StopRequestedAfterFolderFile()) return lastFolder;
@@ -89,22 +86,17 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
   return lastFolder;
 }
 
-std::optional<IntakeOutcome> EndingOutcome(ScanFileOutcome outcome) {
-  switch (outcome) {
-    case ScanFileOutcome::Cancelled:
-      return IntakeOutcome::Cancelled;
-    case ScanFileOutcome::Stopped:
-      return IntakeOutcome::Stopped;
-    default:
-      return std::nullopt;
-  }
+bool TellHost(IntakeHost& host, IntakeEvent::Kind kind, std::string_view text) {
+  IntakeEvent event{kind};
+  event.text = text;
+  return host.Take(event);
 }
 
-// Everything at once on the calling thread.
-class OneByOneSteps final : public IntakeSteps {
+// Everything at once on the calling thread: each file is read and scanned at its turn.
+class OneByOneSteps final : public IntakeSteps, private ReadTurn {
  public:
-  OneByOneSteps(IntakeHost& host, FileTurn& turn, ProgressCounters& progress)
-      : host_(host), turn_(turn), progress_(progress) {}
+  OneByOneSteps(IntakeHost& host, FileReader& reader, FileTurn& turn, ProgressCounters& progress)
+      : host_(host), reader_(reader), turn_(turn), progress_(progress) {}
 
   IntakeOutcome outcome = IntakeOutcome::Completed;
 
@@ -112,42 +104,73 @@ class OneByOneSteps final : public IntakeSteps {
   bool WalkStopRequested(const std::vector<std::string>&, const std::vector<bool>&) override {
     return host_.StopRequested();
   }
-  void ShowStatus(std::string text) override { host_.ShowStatus(text); }
-  void ShowStopMessage(std::string text) override { host_.ShowStopMessage(text); }
-  void ReportWalkProblem(const WalkProblem& problem) override { host_.ReportWalkProblem(problem); }
-  void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files,
-                       const std::vector<bool>&) override {
+  void ShowStatus(std::string text) override {
+    // A status begins the next dropped path: no folder's files follow.
+    inFolder_ = nullptr;
+    Stop(!TellHost(host_, IntakeEvent::Kind::Status, text));
+  }
+  void Refuse(std::string text) override { Stop(!TellHost(host_, IntakeEvent::Kind::Refused, text)); }
+  void ReportWalkProblem(const WalkProblem& problem) override {
+    IntakeEvent event{IntakeEvent::Kind::WalkProblem};
+    event.problem = &problem;
+    Stop(!host_.Take(event));
+  }
+  void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
+              const std::vector<bool>& listedRegular) override {
     progress_.filesFound += files->size();
-    host_.FolderCollected(*files);
+    inFolder_ = &listedRegular;
+    IntakeEvent event{IntakeEvent::Kind::Walked};
+    event.files = files.get();
+    Stop(!host_.Take(event));
   }
   bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) override {
-    if (files->size() == 1) ++progress_.filesFound;
-    if (const auto end = EndingOutcome(turn_.HandOn((*files)[index], nullptr))) {
-      outcome = *end;
-      return false;
-    }
-    return true;
+    if (outcome != IntakeOutcome::Completed) return false;
+    if (inFolder_ == nullptr) ++progress_.filesFound;
+    const bool listed = inFolder_ != nullptr && index < inFolder_->size() && (*inFolder_)[index];
+    path_ = &(*files)[index];
+    findings_.Clear();
+    reader_.Read(*path_, listed, findings_, *this);
+    if (outcome == IntakeOutcome::Completed) End(turn_.Take(host_, *path_, findings_));
+    if (pacer_.Due()) host_.ShowProgress(progress_.Snapshot());
+    return outcome == IntakeOutcome::Completed;
   }
   bool StopRequestedAfterFolderFile() override { return Stop(host_.StopRequested()); }
 
  private:
+  ReadFailureAnswer Ask(const ReadFailure& failure) override { return host_.AskReadFailure(failure); }
+  bool HandOn(FileFindings& piece) override {
+    End(turn_.Take(host_, *path_, piece));
+    return outcome == IntakeOutcome::Completed;
+  }
+
+  void End(FileTurn::Result result) {
+    if (result == FileTurn::Result::Stopped) outcome = IntakeOutcome::Stopped;
+    if (result == FileTurn::Result::Cancelled) outcome = IntakeOutcome::Cancelled;
+  }
   bool Stop(bool stop) {
-    if (stop) outcome = IntakeOutcome::Stopped;
-    return stop;
+    if (stop && outcome == IntakeOutcome::Completed) outcome = IntakeOutcome::Stopped;
+    return outcome != IntakeOutcome::Completed;
   }
 
   IntakeHost& host_;
+  FileReader& reader_;
   FileTurn& turn_;
   ProgressCounters& progress_;
+  ProgressPacer pacer_;
+  FileFindings findings_;
+  const std::string* path_ = nullptr;
+  // The listing flags of the walked folder whose files are being scanned; null for a file
+  // dropped on its own.
+  const std::vector<bool>* inFolder_ = nullptr;
 };
 
-// Lays the steps out for the calling thread; the host is never called here. A folder's files
-// go to the workers as the walk finds them; their steps follow once the walk is over.
-class ProducerSteps final : public IntakeSteps {
+// Lays the steps out for the consumer; the host is never called here. A folder's files go to
+// the readers as the walk finds them; their steps follow once the walk is over.
+class WalkerSteps final : public IntakeSteps {
  public:
-  ProducerSteps(ScanPipeline& pipeline, ProgressCounters& progress) : pipeline_(pipeline), progress_(progress) {}
+  WalkerSteps(IntakeQueue& queue, ProgressCounters& progress) : queue_(queue), progress_(progress) {}
 
-  bool StopRequested() override { return !Push(PipelineStep::Kind::StopCheck); }
+  bool StopRequested() override { return !Push(IntakeStep::Kind::StopCheck); }
   bool WalkStopRequested(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) override {
     // A new walk begins with an empty list.
     if (soFar.size() < filesSent_) filesSent_ = 0;
@@ -155,30 +178,28 @@ class ProducerSteps final : public IntakeSteps {
       std::vector<FileToRead> found = FilesFrom(soFar, listedRegular, filesSent_);
       filesSent_ = soFar.size();
       progress_.filesFound += found.size();
-      if (!pipeline_.PushFiles(found)) return true;
+      if (!queue_.PushFiles(found)) return true;
     }
-    return pipeline_.Ending();
+    return queue_.Ending();
   }
-  void ShowStatus(std::string text) override { Push(PipelineStep::Kind::Status, std::move(text)); }
-  void ShowStopMessage(std::string text) override { Push(PipelineStep::Kind::StopMessage, std::move(text)); }
+  void ShowStatus(std::string text) override { Push(IntakeStep::Kind::Status, std::move(text)); }
+  void Refuse(std::string text) override { Push(IntakeStep::Kind::Refused, std::move(text)); }
   void ReportWalkProblem(const WalkProblem& problem) override {
-    PipelineStep step;
-    step.kind = PipelineStep::Kind::WalkProblem;
-    step.text = problem.path;
-    step.problemKind = problem.kind;
-    step.errorNumber = problem.errorNumber;
+    IntakeStep step;
+    step.kind = IntakeStep::Kind::WalkProblem;
+    step.problem = problem;
     steps_.push_back(std::move(step));
     Flush();
   }
-  void FolderCollected(const std::shared_ptr<const std::vector<std::string>>& files,
-                       const std::vector<bool>& listedRegular) override {
+  void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
+              const std::vector<bool>& listedRegular) override {
     // What the walk found after the last batch it sent.
     std::vector<FileToRead> rest = FilesFrom(*files, listedRegular, filesSent_);
     filesSent_ = 0;
     progress_.filesFound += rest.size();
-    pipeline_.PushFiles(rest);
-    PipelineStep step;
-    step.kind = PipelineStep::Kind::FolderCollected;
+    queue_.PushFiles(rest);
+    IntakeStep step;
+    step.kind = IntakeStep::Kind::Walked;
     step.files = files;
     steps_.push_back(std::move(step));
     Flush();
@@ -188,22 +209,22 @@ class ProducerSteps final : public IntakeSteps {
     if (!inFolder_) {
       ++progress_.filesFound;
       std::vector<FileToRead> one{FileToRead{(*files)[index]}};
-      if (!pipeline_.PushFiles(one)) return false;
+      if (!queue_.PushFiles(one)) return false;
     }
-    PipelineStep step;
-    step.kind = PipelineStep::Kind::File;
+    IntakeStep step;
+    step.kind = IntakeStep::Kind::File;
     steps_.push_back(std::move(step));
     return steps_.size() < kBatch || Flush();
   }
-  // The calling thread asks the host after every file anyway.
+  // The consumer asks the host after every file anyway.
   bool StopRequestedAfterFolderFile() override { return false; }
   void Finished() override { Flush(); }
 
  private:
-  // Files and steps go to the pipeline in batches, each one lock and at most one wake-up.
+  // Files and steps go to the queue in batches, each one lock and at most one wake-up.
   static constexpr std::size_t kBatch = 256;
 
-  bool Flush() { return steps_.empty() || pipeline_.PushSteps(steps_); }
+  bool Flush() { return steps_.empty() || queue_.PushSteps(steps_); }
 
   // The walk's files from index first on. A flag the walk could not note (no memory for it)
   // counts as not known to be regular.
@@ -217,39 +238,142 @@ class ProducerSteps final : public IntakeSteps {
     return result;
   }
 
-  bool Push(PipelineStep::Kind kind, std::string text = {}) {
+  bool Push(IntakeStep::Kind kind, std::string text = {}) {
     // A status or a check begins the next dropped path: no folder's files follow.
     inFolder_ = false;
-    PipelineStep step;
+    IntakeStep step;
     step.kind = kind;
     step.text = std::move(text);
     steps_.push_back(std::move(step));
     return Flush();
   }
 
-  ScanPipeline& pipeline_;
+  IntakeQueue& queue_;
   ProgressCounters& progress_;
-  std::vector<PipelineStep> steps_;
+  std::vector<IntakeStep> steps_;
   std::size_t filesSent_ = 0;  // of the folder being walked
   bool inFolder_ = false;      // the file steps now coming are those of a walked folder
 };
 
-// The available memory as the kernel estimates it; 0 when it cannot be told.
-std::uint64_t AvailableMemory() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string line;
-  while (std::getline(meminfo, line)) {
-    if (line.rfind("MemAvailable:", 0) != 0) continue;
-    std::istringstream fields(line.substr(13));
-    std::uint64_t kilobytes = 0;
-    if (fields >> kilobytes) return kilobytes * 1024;
-  }
-  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
-}
-
 }  // namespace
+
+// A started intake: the walker, the readers behind the queue, and where the consumer stands.
+class Intake::Run {
+ public:
+  Run(Intake& intake, std::vector<std::string> paths, std::function<void()> wake)
+      : queue_(QueueLimits{std::max(1u, intake.settings_.jobs), intake.settings_.maxFilesInFlight,
+                           intake.settings_.maxBytesInFlight, intake.settings_.readerNiceness},
+               intake.settings_.reading, intake.progress_, std::move(wake)),
+        turn_(intake.settings_.turn, intake.scannedFileCount_, intake.progress_),
+        progress_(intake.progress_) {
+    walker_ = std::thread([this, paths = std::move(paths)] {
+      try {
+        WalkerSteps steps(queue_, progress_);
+        lastFolder_ = RunPaths(paths, steps);
+      } catch (...) {
+        walkerFailure_ = std::current_exception();
+      }
+      queue_.Close();
+    });
+  }
+  ~Run() { EndThreads(); }
+
+  // Hands the host what is ready until the time given, waiting up to wait for more when
+  // nothing is. The outcome once the intake is over.
+  std::optional<IntakeOutcome> Drain(IntakeHost& host, std::chrono::steady_clock::time_point until,
+                                     std::chrono::milliseconds wait) {
+    for (;;) {
+      if (next_ == items_.size()) {
+        queue_.GiveBack(items_);
+        next_ = 0;
+        const IntakeQueue::Next taken = queue_.Take(items_, wait);
+        if (taken == IntakeQueue::Next::End) return IntakeOutcome::Completed;
+        if (taken == IntakeQueue::Next::NotYet) {
+          if (pacer_.Due()) host.ShowProgress(progress_.Snapshot());
+          if (wait.count() <= 0) return std::nullopt;
+          if (host.StopRequested()) return IntakeOutcome::Stopped;
+          continue;
+        }
+      }
+      if (const auto end = Handle(items_[next_++], host)) return end;
+      if (std::chrono::steady_clock::now() >= until) {
+        if (pacer_.Due()) host.ShowProgress(progress_.Snapshot());
+        return std::nullopt;
+      }
+    }
+  }
+
+  // Stops the readers and the walker; what the walker found last, and whether it failed.
+  void EndThreads() {
+    queue_.End();
+    if (walker_.joinable()) walker_.join();
+  }
+  std::shared_ptr<const std::vector<std::string>> LastFolder() const { return lastFolder_; }
+  std::exception_ptr WalkerFailure() const { return walkerFailure_; }
+
+ private:
+  std::optional<IntakeOutcome> Handle(IntakeQueue::Item& item, IntakeHost& host) {
+    switch (item.kind) {
+      case IntakeQueue::Item::Kind::Step:
+        return HandleStep(item.step, host);
+      case IntakeQueue::Item::Kind::Question:
+        queue_.Answer(host.AskReadFailure(item.failure));
+        return std::nullopt;
+      case IntakeQueue::Item::Kind::Piece:
+        switch (turn_.Take(host, item.path, item.piece)) {
+          case FileTurn::Result::Stopped:
+            return IntakeOutcome::Stopped;
+          case FileTurn::Result::Cancelled:
+            return IntakeOutcome::Cancelled;
+          case FileTurn::Result::GoOn:
+            break;
+        }
+        if (item.piece.last && host.StopRequested()) return IntakeOutcome::Stopped;
+        if (item.piece.last && pacer_.Due()) host.ShowProgress(progress_.Snapshot());
+        return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<IntakeOutcome> HandleStep(const IntakeStep& step, IntakeHost& host) {
+    IntakeEvent event;
+    switch (step.kind) {
+      case IntakeStep::Kind::StopCheck:
+        if (host.StopRequested()) return IntakeOutcome::Stopped;
+        return std::nullopt;
+      case IntakeStep::Kind::File:
+        return std::nullopt;  // never taken as a step: its file comes as pieces
+      case IntakeStep::Kind::Status:
+        event.kind = IntakeEvent::Kind::Status;
+        event.text = step.text;
+        break;
+      case IntakeStep::Kind::Refused:
+        event.kind = IntakeEvent::Kind::Refused;
+        event.text = step.text;
+        break;
+      case IntakeStep::Kind::WalkProblem:
+        event.kind = IntakeEvent::Kind::WalkProblem;
+        event.problem = &step.problem;
+        break;
+      case IntakeStep::Kind::Walked:
+        event.kind = IntakeEvent::Kind::Walked;
+        event.files = step.files.get();
+        break;
+    }
+    if (!host.Take(event)) return IntakeOutcome::Stopped;
+    return std::nullopt;
+  }
+
+  IntakeQueue queue_;
+  FileTurn turn_;
+  ProgressCounters& progress_;
+  ProgressPacer pacer_;
+  std::vector<IntakeQueue::Item> items_;
+  std::size_t next_ = 0;  // in items_: the first not yet handled
+  std::thread walker_;
+  std::shared_ptr<const std::vector<std::string>> lastFolder_;
+  std::exception_ptr walkerFailure_;
+};
 
 DroppedPathKind ClassifyDroppedPath(const std::string& path) {
   struct stat info {};
@@ -258,31 +382,11 @@ DroppedPathKind ClassifyDroppedPath(const std::string& path) {
   return S_ISDIR(info.st_mode) ? DroppedPathKind::Folder : DroppedPathKind::File;
 }
 
-std::string PathUnreadableMessage(const std::string& path) {
-  std::string text(text::kPathUnreadableBefore);
-  text += path;
-  text += text::kPathUnreadableAfter;
-  return text;
-}
-
-std::string PathInvalidMessage(const std::string& path) {
-  std::string text(text::kPathInvalidBefore);
-  text += path;
-  text += text::kPathInvalidAfter;
-  return text;
-}
-
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-std::uint64_t DefaultWindowedThreshold() {
-  static const std::uint64_t threshold = [] {
-    const std::uint64_t available = AvailableMemory();
-    return available == 0 ? kLargestWhole : std::clamp<std::uint64_t>(available / 4, 1, kLargestWhole);
-  }();
-  return threshold;
-}
-
+Intake::Intake() = default;
 Intake::Intake(IntakeSettings settings) : settings_(std::move(settings)) {}
+Intake::~Intake() { Stop(); }
 
 const std::vector<std::string>& Intake::FileList() const noexcept {
   static const std::vector<std::string> kNone;
@@ -290,110 +394,63 @@ const std::vector<std::string>& Intake::FileList() const noexcept {
 }
 
 IntakeOutcome Intake::TakeIn(const std::vector<std::string>& paths, IntakeHost& host) {
-  progress_.Reset();
-  peakFilesInFlight_ = 0;
-  const bool parallel = settings_.jobs > 1 && settings_.reading.source != FileReading::Source::Host;
-  if (!parallel) return TakeInOneByOne(paths, host);
-  std::optional<ScanPipeline> pipeline;
+  if (settings_.jobs <= 1) return TakeInOneByOne(paths, host);
   try {
-    const PipelineLimits limits{settings_.jobs, settings_.maxFilesInFlight, settings_.maxBytesInFlight,
-                                settings_.workerNiceness};
-    pipeline.emplace(limits, settings_.reading, progress_);
+    Start(paths, {});
   } catch (const std::system_error&) {
     // The system gives no more threads: the drop is taken in on this one, with the same result.
+    run_.reset();
     return TakeInOneByOne(paths, host);
   }
-  return TakeInParallel(paths, host, *pipeline);
+  struct StopAtEnd {
+    Intake& intake;
+    ~StopAtEnd() { intake.Stop(); }
+  } stopAtEnd{*this};
+  const auto never = std::chrono::steady_clock::time_point::max();
+  std::optional<IntakeOutcome> outcome;
+  while (!outcome) outcome = run_->Drain(host, never, kStopPoll);
+  const std::exception_ptr walkerFailure = run_->WalkerFailure();
+  Finish();
+  host.ShowProgress(progress_.Snapshot());
+  if (walkerFailure && *outcome == IntakeOutcome::Completed) std::rethrow_exception(walkerFailure);
+  return *outcome;
 }
 
 IntakeOutcome Intake::TakeInOneByOne(const std::vector<std::string>& paths, IntakeHost& host) {
-  ProgressReporter reporter(progress_, host);
-  FileTurn turn(host, settings_.reading, scannedFileCount_, progress_, reporter);
-  OneByOneSteps steps(host, turn, progress_);
+  progress_.Reset();
+  FileReader reader(settings_.reading, &progress_);
+  FileTurn turn(settings_.turn, scannedFileCount_, progress_);
+  OneByOneSteps steps(host, reader, turn, progress_);
   if (auto lastFolder = RunPaths(paths, steps)) fileList_ = std::move(lastFolder);
-  reporter.Final();
+  host.ShowProgress(progress_.Snapshot());
   return steps.outcome;
 }
 
-IntakeOutcome Intake::TakeInParallel(const std::vector<std::string>& paths, IntakeHost& host, ScanPipeline& pipeline) {
-  std::shared_ptr<const std::vector<std::string>> lastFolder;
-  std::exception_ptr producerFailure;
-  std::thread producer([&] {
-    try {
-      ProducerSteps steps(pipeline, progress_);
-      lastFolder = RunPaths(paths, steps);
-    } catch (...) {
-      producerFailure = std::current_exception();
-    }
-    pipeline.Close();
-  });
-  // However the calling thread leaves, the others are stopped and joined first.
-  struct Joiner {
-    ScanPipeline& pipeline;
-    std::thread& producer;
-    ~Joiner() {
-      pipeline.End();
-      if (producer.joinable()) producer.join();
-    }
-  } joiner{pipeline, producer};
+void Intake::Start(std::vector<std::string> paths, std::function<void()> wake) {
+  Stop();
+  progress_.Reset();
+  run_ = std::make_unique<Run>(*this, std::move(paths), std::move(wake));
+}
 
-  ProgressReporter reporter(progress_, host);
-  FileTurn turn(host, settings_.reading, scannedFileCount_, progress_, reporter);
-  IntakeOutcome outcome = IntakeOutcome::Completed;
-  PipelineStep entry;
-  bool goOn = true;
-  while (goOn) {
-    switch (pipeline.TakeNext(entry, kStopPoll)) {
-      case ScanPipeline::Next::End:
-        goOn = false;
-        continue;
-      case ScanPipeline::Next::NotYet:
-        if (host.StopRequested()) {
-          outcome = IntakeOutcome::Stopped;
-          goOn = false;
-        }
-        reporter.Tick();
-        continue;
-      case ScanPipeline::Next::Step:
-        break;
-    }
-    switch (entry.kind) {
-      case PipelineStep::Kind::Status:
-        host.ShowStatus(entry.text);
-        break;
-      case PipelineStep::Kind::StopMessage:
-        host.ShowStopMessage(entry.text);
-        break;
-      case PipelineStep::Kind::WalkProblem:
-        host.ReportWalkProblem(WalkProblem{entry.problemKind, std::move(entry.text), entry.errorNumber});
-        break;
-      case PipelineStep::Kind::StopCheck:
-        if (host.StopRequested()) {
-          outcome = IntakeOutcome::Stopped;
-          goOn = false;
-        }
-        break;
-      case PipelineStep::Kind::FolderCollected:
-        host.FolderCollected(*entry.files);
-        break;
-      case PipelineStep::Kind::File:
-        if (const auto end = EndingOutcome(turn.HandOn(entry.text, &entry.findings))) {
-          outcome = *end;
-          goOn = false;
-        } else if (host.StopRequested()) {
-          outcome = IntakeOutcome::Stopped;
-          goOn = false;
-        }
-        break;
-    }
-  }
-  pipeline.End();
-  producer.join();
-  peakFilesInFlight_ = pipeline.PeakFilesInFlight();
-  if (lastFolder) fileList_ = std::move(lastFolder);
-  reporter.Final();
-  if (producerFailure && outcome == IntakeOutcome::Completed) std::rethrow_exception(producerFailure);
+std::optional<IntakeOutcome> Intake::Drain(IntakeHost& host, std::chrono::steady_clock::time_point until) {
+  if (!run_) return IntakeOutcome::Stopped;
+  const std::optional<IntakeOutcome> outcome = run_->Drain(host, until, std::chrono::milliseconds(0));
+  if (!outcome) return outcome;
+  const std::exception_ptr walkerFailure = run_->WalkerFailure();
+  Finish();
+  host.ShowProgress(progress_.Snapshot());
+  if (walkerFailure && *outcome == IntakeOutcome::Completed) std::rethrow_exception(walkerFailure);
   return outcome;
+}
+
+void Intake::Stop() {
+  if (run_) Finish();
+}
+
+void Intake::Finish() {
+  run_->EndThreads();
+  if (auto lastFolder = run_->LastFolder()) fileList_ = std::move(lastFolder);
+  run_.reset();
 }
 
 }  // namespace quorvex

@@ -7,12 +7,6 @@
 #include <cstring>
 
 #include "extraction/address_rules.h"
-#include "util/counters.h"
-#include "util/file_io.h"
-#include "util/message_text.h"
-#include "util/messages.h"
-#include "util/paths.h"
-#include "util/title_case.h"
 
 namespace quorvex {
 
@@ -138,48 +132,6 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
     }
   }
   return summary;
-}
-
-std::string ScanHost::ReadFile(const std::string& path, int& errorNumber) {
-  return ReadWholeFile(path, errorNumber);
-}
-
-ScanFileOutcome FileScanner::ScanFile(const std::string& path, ScanHost& host) {
-  std::string fileText;
-  for (;;) {
-    int errorNumber = 0;
-    fileText = host.ReadFile(path, errorNumber);
-    if (errorNumber == 0) break;
-    switch (host.AskReadFailure(path, ReadFailureMessage(path))) {
-      case ReadFailureAnswer::Retry:
-        continue;
-      case ReadFailureAnswer::Skip:
-        return ScanFileOutcome::Skipped;
-      case ReadFailureAnswer::Cancel:
-        return ScanFileOutcome::Cancelled;
-    }
-  }
-
-  if (fileText.find('@') == std::string::npos) return ScanFileOutcome::NoAtSign;
-
-  const FilterSettings filters = host.FetchFilters();
-  Increment(scannedFileCount_);
-  host.ShowStatus(FilteringStatusText(path, scannedFileCount_));
-
-  const ScanSummary summary = ScanText(fileText, filters, host);
-  return summary.stopped ? ScanFileOutcome::Stopped : ScanFileOutcome::Scanned;
-}
-
-std::string FilteringStatusText(std::string_view path, std::int32_t fileNumber) {
-  std::string status = TitleCaseWords(FileNamePart(path));
-  status += text::kStatusFilteringMiddle;
-  status += std::to_string(fileNumber);
-  status += text::kStatusFilteringEnd;
-  return status;
-}
-
-std::string ReadFailureMessage(std::string_view path) {
-  return FormatMessageText(text::kReadFailureTemplate, {path, text::kProductName});
 }
 
 }  // namespace quorvex

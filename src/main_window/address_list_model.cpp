@@ -18,8 +18,8 @@ constexpr int kLongestWaitMs = 1000;
 
 }  // namespace
 
-AddressListModel::AddressListModel(QObject* parent)
-    : QAbstractListModel(parent), itemIcon_(WindowPicture(Picture::ListItem)) {
+AddressListModel::AddressListModel(QObject* parent, int announceAtOnceBelow)
+    : QAbstractListModel(parent), announceAtOnceBelow_(announceAtOnceBelow), itemIcon_(WindowPicture(Picture::ListItem)) {
   announceTimer_.setSingleShot(true);
   connect(&announceTimer_, &QTimer::timeout, this, &AddressListModel::AnnounceRows);
 }
@@ -51,28 +51,53 @@ Qt::ItemFlags AddressListModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
+void AddressListModel::AddAddresses(const AddressBatch& addresses) {
+  if (addresses.Empty()) return;
+  if (list_.SortingOn()) {
+    // Merged into their sorted places once the views can be told of the whole lot.
+    for (std::size_t i = 0; i < addresses.Size(); ++i) waiting_.Append(addresses.At(i), addresses.MemberOf(i));
+    return;
+  }
+  // New rows go to the top, so they are exactly rows 0..k-1 afterwards; only the list knows
+  // k, so it is changed first and the views are told afterwards.
+  const std::size_t added = list_.AddAddresses(addresses);
+  hiddenTopRows_ += added;
+  countChanged_ = countChanged_ || added > 0;
+}
+
 void AddressListModel::AddAddresses(std::span<const std::string> addresses) {
-  if (addresses.empty()) return;
-  if (!list_.SortingOn()) {
-    // New rows go to the top, so they are exactly rows 0..k-1 afterwards; only the list knows
-    // k, so it is changed first and the views are told afterwards.
-    const AddressList::BatchResult result = list_.AddAddresses(addresses);
-    hiddenTopRows_ += result.insertedPositions.size();
-    if (hiddenTopRows_ == 0) return;
+  AddressBatch batch;
+  for (const std::string& address : addresses) batch.Append(address);
+  AddAddresses(batch);
+}
+
+void AddressListModel::ShowAdded() {
+  if (list_.SortingOn()) {
+    MergeWaiting();
+  } else if (hiddenTopRows_ > 0) {
     if (announcedRows_ < announceAtOnceBelow_ || hiddenTopRows_ * 4 >= static_cast<std::size_t>(announcedRows_)) {
       AnnounceRows();
     } else if (!announceTimer_.isActive()) {
       announceTimer_.start(std::clamp(announcedRows_ / 2000, kShortestWaitMs, kLongestWaitMs));
     }
-    return;
   }
-  // Merged into their sorted places: whatever waited on top is shown first.
+  if (countChanged_) {
+    countChanged_ = false;
+    emit entryCountChanged(list_.RowCount());
+  }
+}
+
+void AddressListModel::MergeWaiting() {
+  if (waiting_.Empty()) return;
+  // Whatever waited on top is shown first.
   AnnounceRows();
   emit layoutAboutToBeChanged();
-  const AddressList::BatchResult result = list_.AddAddresses(addresses);
+  const std::size_t added = list_.AddAddresses(waiting_, &mergedPositions_);
+  waiting_.Clear();
   announcedRows_ = static_cast<int>(list_.RowCount());
-  MovePersistentIndexes(result.insertedPositions);
+  MovePersistentIndexes(mergedPositions_);
   emit layoutChanged();
+  countChanged_ = countChanged_ || added > 0;
 }
 
 void AddressListModel::AnnounceRows() {
@@ -107,15 +132,18 @@ void AddressListModel::MovePersistentIndexes(const std::vector<std::size_t>& ins
 void AddressListModel::Clear() {
   beginResetModel();
   list_.Clear();
+  waiting_.Clear();
   announceTimer_.stop();
   hiddenTopRows_ = 0;
   announcedRows_ = 0;
   endResetModel();
+  emit entryCountChanged(0);
 }
 
 std::size_t AddressListModel::DeleteMarkedEntries(const std::function<bool(std::size_t row)>& isMarked) {
   // The marks are rows as the views show them; rows still waiting on top were never shown,
   // so none of them is marked.
+  MergeWaiting();
   const std::size_t hidden = hiddenTopRows_;
   beginResetModel();
   announceTimer_.stop();
@@ -124,6 +152,7 @@ std::size_t AddressListModel::DeleteMarkedEntries(const std::function<bool(std::
       [&](std::size_t position) { return position >= hidden && isMarked(position - hidden); });
   announcedRows_ = static_cast<int>(list_.RowCount());
   endResetModel();
+  emit entryCountChanged(list_.RowCount());
   return removed;
 }
 

@@ -19,7 +19,9 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "extraction/address_batch.h"
 #include "extraction/address_list.h"
 
 namespace quorvex {
@@ -28,21 +30,23 @@ class AddressListModel final : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  explicit AddressListModel(QObject* parent = nullptr);
+  // Lists shorter than announceAtOnceBelow rows announce every batch at once.
+  explicit AddressListModel(QObject* parent = nullptr, int announceAtOnceBelow = 20000);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // AddAddress for every address of the batch, in order, announced to the views at once (or
-  // together with later ones, see above).
+  // AddAddress for every address of the batch, in order. While sorting is off the rows go
+  // into the list at once and wait unseen on top of it; once sorting is on the batch waits to
+  // be merged. Either way the views learn of them in ShowAdded.
+  void AddAddresses(const AddressBatch& addresses);
   void AddAddresses(std::span<const std::string> addresses);
+  // Announces what was added: at once for a short list, in bulk for a long one (see above).
+  void ShowAdded();
   // Announces every row still waiting; at the end of an intake.
   void AnnounceRows();
-  std::size_t UnannouncedRows() const noexcept { return hiddenTopRows_; }
-  // Lists shorter than this announce every batch at once.
-  void SetAnnounceAtOnceBelow(int rows) { announceAtOnceBelow_ = rows; }
-  // Removes every row; the count panel then reads "0 Einträge".
+  // Removes every row.
   void Clear();
   // Removes the rows for which isMarked(row) holds, then sorting is on.
   std::size_t DeleteMarkedEntries(const std::function<bool(std::size_t row)>& isMarked);
@@ -50,8 +54,15 @@ class AddressListModel final : public QAbstractListModel {
   const AddressList& List() const noexcept { return list_; }
   AddressList& List() noexcept { return list_; }
 
+ signals:
+  // The number of rows changed, or was rewritten: after added rows were shown, a deletion
+  // (even of nothing) and clearing.
+  void entryCountChanged(std::size_t rows);
+
  private:
   void MovePersistentIndexes(const std::vector<std::size_t>& insertedPositions);
+  // Merges what waits for its sorted places.
+  void MergeWaiting();
 
   AddressList list_;
   // The rows the views have been told about. A batch is added to the list first and announced
@@ -59,7 +70,11 @@ class AddressListModel final : public QAbstractListModel {
   // row r + hiddenTopRows_ of the list.
   int announcedRows_ = 0;
   std::size_t hiddenTopRows_ = 0;
-  int announceAtOnceBelow_ = 20000;
+  const int announceAtOnceBelow_;
+  // Sorted mode: addresses waiting to be merged in, and where the merge put them.
+  AddressBatch waiting_;
+  std::vector<std::size_t> mergedPositions_;
+  bool countChanged_ = false;  // rows were added since the count was last told
   QTimer announceTimer_;
   QIcon itemIcon_;
 };

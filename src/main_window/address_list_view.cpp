@@ -12,7 +12,8 @@ namespace quorvex {
 namespace {
 
 // Every item gets the same cell, so the view can lay out a million rows without asking each
-// one for its size; a longer address is shortened in the middle and shown whole as tooltip.
+// one for its size. A longer address is cut at its end, where "..." reads as "goes on"; cut in
+// the middle it would look like a whole, different address. Its tooltip shows it whole.
 constexpr QSize kItemCell(208, 18);
 constexpr int kLayoutBatch = 4096;
 
@@ -33,7 +34,7 @@ AddressListView::AddressListView(QWidget* parent) : QListView(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setIconSize(QSize(16, 16));
-  setTextElideMode(Qt::ElideMiddle);
+  setTextElideMode(Qt::ElideRight);
   setResizeMode(QListView::Adjust);
   setWrapping(true);
   SetArrangement(kStartArrangement);

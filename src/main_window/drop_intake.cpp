@@ -4,97 +4,53 @@
 
 #include <QMetaObject>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <new>
+
+#include "util/file_io.h"
 
 namespace quorvex {
 
 namespace {
 
-// How long one turn of taking messages may hold the UI thread before other events get theirs.
+// How long one slice of taking in may hold the UI thread before other events get theirs.
 constexpr std::chrono::milliseconds kDrainSlice{4};
-// The worker sends what each file found on its own; the list takes the addresses of many files
-// at once, which costs it and the view far less than one insertion per file. Arrived addresses
-// are shown after a short while at the latest, so the list still grows visibly. Not more at
-// once than takes a few milliseconds: the model already spares the view from laying out again
-// after every batch.
-constexpr std::size_t kAddressesPerInsertion = 4 * 1024;
-constexpr std::chrono::milliseconds kShowAddressesAfter{40};
-// Addresses the worker found but has not handed on yet (it waits for the next file) are
-// fetched when they are this old.
-constexpr std::chrono::milliseconds kCollectAddressesAfter{30};
 
-// Files are read and scanned ahead on every processor; only the handing on of what they hold
-// stays in order on the worker.
-IntakeSettings SettingsFor(const FileReader& reader) {
+// Files are read and scanned on every processor; the readers take every processor, so the
+// user-interface thread must still get its turn at once when the user does something.
+IntakeSettings SettingsFor(const FileOpener* files, const FilterSettings& filters) {
   IntakeSettings settings;
   settings.jobs = DefaultJobs();
-  // The readers take every processor; the user-interface thread must still get its turn
-  // at once when the user does something.
-  settings.workerNiceness = 5;
-  if (reader) {
-    settings.reading.source = FileReading::Source::Reader;
-    settings.reading.reader = reader;
-  } else {
-    settings.reading.source = FileReading::Source::Files;
-  }
+  settings.readerNiceness = 5;
+  settings.reading.opener = files;
+  settings.turn.filters = [&filters] { return filters; };
   return settings;
 }
 
 }  // namespace
 
-DropIntake::DropIntake(IntakeReceiver& receiver, FileReader reader, QObject* parent)
-    : QObject(parent),
-      receiver_(receiver),
-      intake_(SettingsFor(reader)),
-      channel_([this] { QMetaObject::invokeMethod(this, &DropIntake::Drain, Qt::QueuedConnection); }) {
-  showAddressesTimer_.setSingleShot(true);
-  showAddressesTimer_.setInterval(kShowAddressesAfter);
-  connect(&showAddressesTimer_, &QTimer::timeout, this, [this] {
-    if (!draining_) ApplyPendingAddresses();
-  });
-  collectAddressesTimer_.setInterval(kCollectAddressesAfter / 2);
-  connect(&collectAddressesTimer_, &QTimer::timeout, this,
-          [this] { channel_.HandOnOlderThan(kCollectAddressesAfter); });
-}
+DropIntake::DropIntake(IntakeReceiver& receiver, const FileOpener* files, QObject* parent)
+    : QObject(parent), receiver_(receiver), intake_(SettingsFor(files, filters_)) {}
 
 DropIntake::~DropIntake() { StopAndJoin(); }
 
 void DropIntake::Start(std::vector<std::string> paths) {
-  if (running_) StopAndJoin();
-  channel_.Reopen();
-  inbox_.clear();
-  pendingAddresses_.Clear();
+  StopAndJoin();
   pendingStatus_.reset();
   running_ = true;
-  collectAddressesTimer_.start();
-  worker_ = std::thread([this, paths = std::move(paths)] {
-    WorkerHost host(channel_, filters_);
-    IntakeOutcome outcome = IntakeOutcome::Stopped;
-    std::string failure;
-    try {
-      outcome = intake_.TakeIn(paths, host);
-    } catch (const std::bad_alloc&) {
-      failure = "Nicht genügend Arbeitsspeicher.";
-    } catch (const std::exception& error) {
-      failure = error.what();
-    } catch (...) {
-      failure = "unbekannter Fehler";
-    }
-    host.Finish(outcome, std::move(failure));
-  });
+  // Called on the intake's threads: only posts. A call still queued when this object is gone
+  // is dropped by Qt.
+  intake_.Start(std::move(paths),
+                [this] { QMetaObject::invokeMethod(this, &DropIntake::Drain, Qt::QueuedConnection); });
+  ContinueSoon();
 }
 
 void DropIntake::StopAndJoin() {
-  channel_.Stop();
-  if (worker_.joinable()) worker_.join();
   running_ = false;
-  collectAddressesTimer_.stop();
-  inbox_.clear();
-  pendingAddresses_.Clear();
   pendingStatus_.reset();
-  channel_.TakeAll();
+  intake_.Stop();
 }
 
 void DropIntake::ResumeQuestions() {
@@ -112,88 +68,66 @@ void DropIntake::ContinueSoon() {
 }
 
 void DropIntake::Drain() {
-  // A modal box opened while handling a message runs its own event loop; the messages behind
-  // it wait for this turn to go on.
-  if (draining_ || !running_) return;
+  // A modal box opened while taking in runs its own event loop; the intake waits for it.
+  if (draining_ || !running_ || !receiver_.MayAskNow()) return;
   draining_ = true;
   const auto sliceEnd = std::chrono::steady_clock::now() + kDrainSlice;
-  bool goOn = true;
-  while (goOn) {
-    if (inbox_.empty()) inbox_ = channel_.TakeAll();
-    if (inbox_.empty()) break;
-    goOn = Handle(inbox_.front());
-    if (!running_) break;  // the program ended while the message was handled
-    if (goOn) inbox_.pop_front();
-    if (goOn && std::chrono::steady_clock::now() >= sliceEnd) {
-      ContinueSoon();
-      break;
-    }
+  std::optional<IntakeOutcome> outcome;
+  std::string failure;
+  try {
+    outcome = intake_.Drain(*this, sliceEnd);
+  } catch (const std::bad_alloc&) {
+    failure = DescribeErrorNumber(ENOMEM);
+  } catch (const std::exception& error) {
+    failure = error.what();
   }
-  if (running_) ShowPendingStatus();
   draining_ = false;
+  if (!running_) return;  // the program ended while a box was open
+  ShowPending();
+  if (!failure.empty()) {
+    intake_.Stop();
+    outcome = IntakeOutcome::Stopped;
+  }
+  if (outcome) {
+    running_ = false;
+    receiver_.IntakeFinished(*outcome, failure);
+    return;
+  }
+  // A slice that ran out of time leaves what it had taken for the next one; nothing else
+  // would wake it.
+  if (std::chrono::steady_clock::now() >= sliceEnd) ContinueSoon();
 }
 
-bool DropIntake::Handle(IntakeMessage& message) {
-  switch (message.kind) {
-    case IntakeMessage::Kind::Addresses:
-      pendingAddresses_.Append(std::move(message.addresses));
-      if (pendingAddresses_.Size() >= kAddressesPerInsertion) {
-        ApplyPendingAddresses();
-      } else if (!showAddressesTimer_.isActive()) {
-        showAddressesTimer_.start();
-      }
-      return true;
-    case IntakeMessage::Kind::Status:
-      // Only the last of several status texts in a row is worth drawing.
-      pendingStatus_ = std::move(message.text);
-      return true;
-    case IntakeMessage::Kind::StopMessage:
+bool DropIntake::Take(const IntakeEvent& event) {
+  switch (event.kind) {
+    case IntakeEvent::Kind::Found:
+      receiver_.TakeAddresses(*event.addresses, event.path);
+      break;
+    case IntakeEvent::Kind::Status:
+    case IntakeEvent::Kind::Notice:
+      // Only the last of several texts in a slice is worth drawing.
+      pendingStatus_ = std::string(event.text);
+      break;
+    case IntakeEvent::Kind::Refused:
       ShowPending();
-      if (!receiver_.MayAskNow()) return false;
-      receiver_.ShowRefusedPath(message.text);
-      if (running_) channel_.Answer(ReadFailureAnswer::Skip);
-      return true;
-    case IntakeMessage::Kind::ReadFailure: {
-      ShowPending();
-      if (!receiver_.MayAskNow()) return false;
-      const ReadFailureAnswer answer = receiver_.AskReadFailure(message.path, message.text);
-      if (!running_) return false;
-      channel_.Answer(answer);
-      if (answer == ReadFailureAnswer::Cancel) {
-        receiver_.EndAfterCancel();
-        return false;
-      }
-      return true;
-    }
-    case IntakeMessage::Kind::Finished: {
-      ShowPending();
-      if (worker_.joinable()) worker_.join();
-      running_ = false;
-      collectAddressesTimer_.stop();
-      const IntakeOutcome outcome = message.outcome;
-      const std::string failure = std::move(message.text);
-      inbox_.clear();
-      receiver_.IntakeFinished(outcome, failure);
-      return false;
-    }
+      receiver_.ShowRefusedPath(std::string(event.text));
+      break;
+    case IntakeEvent::Kind::WalkProblem:
+    case IntakeEvent::Kind::Walked:
+      break;
   }
-  return true;
+  return running_;
+}
+
+ReadFailureAnswer DropIntake::AskReadFailure(const ReadFailure& failure) {
+  ShowPending();
+  const ReadFailureAnswer answer = receiver_.AskReadFailure(failure.path, ReadFailureMessage(failure.path));
+  // The program ended while the box was open: nothing more of this file.
+  return running_ ? answer : ReadFailureAnswer::Skip;
 }
 
 void DropIntake::ShowPending() {
-  ApplyPendingAddresses();
-  ShowPendingStatus();
-}
-
-void DropIntake::ApplyPendingAddresses() {
-  showAddressesTimer_.stop();
-  if (pendingAddresses_.Empty()) return;
-  const std::span<const std::string> addresses = pendingAddresses_.Unpack(unpacked_);
-  pendingAddresses_.Clear();
-  receiver_.TakeAddresses(addresses);
-}
-
-void DropIntake::ShowPendingStatus() {
+  receiver_.ShowTakenAddresses();
   if (!pendingStatus_) return;
   const std::string text = std::move(*pendingStatus_);
   pendingStatus_.reset();

@@ -33,13 +33,6 @@ QString FromUtf8(std::string_view text) {
 
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QString IntakeFailedMessage(const std::string& reason) {
-  return QStringLiteral(
-             "Bei der Suche nach Adressen ist ein Fehler aufgetreten. Die übrigen Dateien dieser "
-             "Ablage wurden nicht durchsucht.\r\rGrund: %1")
-      .arg(FromUtf8(reason));
-}
-
 // The layout is measured for a compact sans-serif face of 11 pixels; a wide default face would
 // cut the captions short.
 QFont WindowFont() {
@@ -71,8 +64,8 @@ Form1::Form1(WindowServices services, QWidget* parent)
   model_ = new AddressListModel(this);
   controls_ = CreateForm1Controls(*this, clock_);
   controls_.liste->setModel(model_);
-  model_->List().panelsChanged = [this] { ShowPanels(); };
-  intake_ = std::make_unique<DropIntake>(static_cast<IntakeReceiver&>(*this), std::move(services.readFile));
+  connect(model_, &AddressListModel::entryCountChanged, this, &Form1::ShowEntryCount);
+  intake_ = std::make_unique<DropIntake>(static_cast<IntakeReceiver&>(*this), services.files);
   progress_ = new IntakeProgressDisplay(*controls_.sbar, [this] { return intake_->Engine().Progress(); });
   ConnectControls();
   PublishFilters();
@@ -87,7 +80,6 @@ Form1::~Form1() {
   // its progress afterwards.
   progress_->Stop();
   intake_.reset();
-  model_->List().panelsChanged = nullptr;
 }
 
 void Form1::ConnectControls() {
@@ -208,13 +200,9 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
-void Form1::ShowStatus(std::string_view text) { model_->List().ShowStatus(text); }
+void Form1::ShowStatus(std::string_view text) { controls_.sbar->SetStatusText(FromUtf8(text)); }
 
-void Form1::ShowPanels() {
-  const AddressList& list = model_->List();
-  controls_.sbar->SetCountText(FromUtf8(list.CountText()));
-  controls_.sbar->SetStatusText(FromUtf8(list.StatusText()));
-}
+void Form1::ShowEntryCount(std::size_t rows) { controls_.sbar->SetCountText(window_text::EntryCountText(rows)); }
 
 void Form1::HandleDrop(DroppedData drop) {
   if (closed_) return;
@@ -244,6 +232,9 @@ void Form1::TakeNextDrop() {
   }
   filteringBusy_ = true;
   UpdateCommandStates();
+  // At once, not when the worker's first message arrives: a drop that waited its turn would
+  // otherwise begin under the last one's "Fertig.".
+  ShowStatus(text::kStatusSearching);
   intake_->Start(std::move(drop.paths));
   progress_->Start();
 }
@@ -254,7 +245,12 @@ void Form1::EndDrop() {
   ScheduleNextDrop();
 }
 
-void Form1::TakeAddresses(std::span<const std::string> addresses) { model_->AddAddresses(addresses); }
+void Form1::TakeAddresses(const AddressBatch& addresses, std::string_view path) {
+  (void)path;
+  model_->AddAddresses(addresses);
+}
+
+void Form1::ShowTakenAddresses() { model_->ShowAdded(); }
 
 void Form1::ShowIntakeStatus(const std::string& text) { ShowStatus(text); }
 
@@ -272,16 +268,15 @@ ReadFailureAnswer Form1::AskReadFailure(const std::string& path, const std::stri
   return ReadFailureAnswer::Cancel;
 }
 
-void Form1::EndAfterCancel() { EndProgram(); }
-
 void Form1::IntakeFinished(IntakeOutcome outcome, const std::string& failure) {
   progress_->Stop();
+  model_->ShowAdded();
   model_->AnnounceRows();
   if (closed_) return;
   if (outcome == IntakeOutcome::Cancelled) return EndProgram();
   filteringBusy_ = false;
   UpdateCommandStates();
-  if (!failure.empty()) dialogs_.ShowStop(this, IntakeFailedMessage(failure));
+  if (!failure.empty()) dialogs_.ShowStop(this, window_text::IntakeFailedMessage(FromUtf8(failure)));
   if (!closed_) EndDrop();
 }
 

@@ -20,7 +20,6 @@
 #include "main_window/form1_controls.h"
 #include "main_window/tracked_dialogs.h"
 #include "main_window/window_services.h"
-#include "main_window/worker_host.h"
 
 namespace quorvex {
 
@@ -32,7 +31,7 @@ struct WindowServices {
   Dialogs& dialogs;
   WindowHooks& hooks;
   const Clock& clock;
-  FileReader readFile = {};  // empty: the real whole-file read
+  const FileOpener* files = nullptr;  // null: the real files
 };
 
 class Form1 final : public QWidget, private IntakeReceiver {
@@ -72,12 +71,12 @@ class Form1 final : public QWidget, private IntakeReceiver {
 
  private:
   // IntakeReceiver
-  void TakeAddresses(std::span<const std::string> addresses) override;
+  void TakeAddresses(const AddressBatch& addresses, std::string_view path) override;
+  void ShowTakenAddresses() override;
   void ShowIntakeStatus(const std::string& text) override;
   bool MayAskNow() override;
   void ShowRefusedPath(const std::string& text) override;
   ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
-  void EndAfterCancel() override;
   void IntakeFinished(IntakeOutcome outcome, const std::string& failure) override;
 
   void ConnectControls();
@@ -87,8 +86,9 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void EndCommand();
   void SwitchFilter(int index);
   void PublishFilters();
+  // Panel 2, and panel 1 with the number of rows.
   void ShowStatus(std::string_view text);
-  void ShowPanels();
+  void ShowEntryCount(std::size_t rows);
   void ScheduleNextDrop();
   void TakeNextDrop();
   void EndDrop();

@@ -2,11 +2,10 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "main_window/intake_progress.h"
 
-#include <QFont>
-#include <QLabel>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
-#include <algorithm>
 #include <limits>
 
 #include "main_window/status_line.h"
@@ -29,24 +28,42 @@ int Scaled(std::uint64_t value, std::uint64_t total) {
   return static_cast<int>(value / (total / kMost + 1));
 }
 
+// A bar two pixels high: no style draws a frame, a groove and a text into that, so it paints
+// itself, the done part in the highlight colour. While nothing is known yet (range 0 to 0) a
+// short piece runs along it, moved on by every update.
+class ThinProgressBar final : public QProgressBar {
+ public:
+  explicit ThinProgressBar(QWidget* parent) : QProgressBar(parent) { clock_.start(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect whole = rect();
+    painter.fillRect(whole, palette().color(QPalette::Mid));
+    const QColor done = palette().color(QPalette::Highlight);
+    if (maximum() <= minimum()) {
+      const int piece = whole.width() / 5;
+      const int travel = whole.width() + piece;
+      const int left = static_cast<int>((clock_.elapsed() / 4) % travel) - piece;
+      painter.fillRect(QRect(left, 0, piece, whole.height()), done);
+      return;
+    }
+    const double share = static_cast<double>(value() - minimum()) / (maximum() - minimum());
+    painter.fillRect(QRect(0, 0, static_cast<int>(whole.width() * share + 0.5), whole.height()), done);
+  }
+
+ private:
+  QElapsedTimer clock_;
+};
+
 }  // namespace
 
 IntakeProgressDisplay::IntakeProgressDisplay(StatusLine& statusLine, std::function<ScanProgress()> progress)
     : QObject(&statusLine), statusLine_(statusLine), progress_(std::move(progress)) {
-  const QRect panel = statusLine_.Panel(2).geometry();
-  bar_ = new QProgressBar(&statusLine_);
+  bar_ = new ThinProgressBar(&statusLine_);
   bar_->setObjectName(QStringLiteral("SBAR_Progress"));
-  bar_->setGeometry(panel.right() - kWidth - 2, panel.top() + 2, kWidth, panel.height() - 4);
-  bar_->setTextVisible(true);
-  bar_->setAlignment(Qt::AlignCenter);
-  // A hundred thousand of a hundred thousand must fit the bar on one line.
-  QFont font = bar_->font();
-  if (font.pointSizeF() > 0) {
-    font.setPointSizeF(font.pointSizeF() * 0.8);
-  } else {
-    font.setPixelSize(std::max(1, font.pixelSize() * 4 / 5));
-  }
-  bar_->setFont(font);
+  bar_->setGeometry(statusLine_.StripAboveStatus());
+  bar_->setTextVisible(false);
   bar_->hide();
   timer_ = new QTimer(this);
   timer_->setInterval(kIntervalMs);
@@ -54,8 +71,6 @@ IntakeProgressDisplay::IntakeProgressDisplay(StatusLine& statusLine, std::functi
 }
 
 void IntakeProgressDisplay::Start() {
-  // The status text keeps clear of the bar instead of running under it.
-  statusLine_.ReserveRightOfStatus(kWidth + 4);
   bar_->setRange(0, 0);  // nothing known yet: the bar only shows that work goes on
   bar_->setFormat(QString());
   bar_->setToolTip(QString());
@@ -66,7 +81,7 @@ void IntakeProgressDisplay::Start() {
 void IntakeProgressDisplay::Stop() {
   timer_->stop();
   bar_->hide();
-  statusLine_.ReserveRightOfStatus(0);
+  statusLine_.SetStatusToolTip(QString());
 }
 
 bool IntakeProgressDisplay::Visible() const { return bar_->isVisible(); }
@@ -83,12 +98,17 @@ QString IntakeProgressDisplay::DetailText(const ScanProgress& progress) {
 
 void IntakeProgressDisplay::Update() {
   const ScanProgress progress = progress_();
-  if (progress.filesFound == 0) return;
+  if (progress.filesFound == 0) {
+    bar_->update();  // the running piece moves on
+    return;
+  }
   const int total = Scaled(progress.filesFound, progress.filesFound);
   if (bar_->maximum() != total) bar_->setRange(0, total);
   bar_->setValue(Scaled(progress.filesDone, progress.filesFound));
   bar_->setFormat(BarText(progress));
-  bar_->setToolTip(DetailText(progress));
+  const QString detail = DetailText(progress);
+  bar_->setToolTip(detail);
+  statusLine_.SetStatusToolTip(detail);
 }
 
 }  // namespace quorvex

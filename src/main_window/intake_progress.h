@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
-// How far a drop's intake has come, shown beside the status text: a small bar over the right
-// end of panel 2 that tells files done of files found (and, on hover, the bytes), visible only
-// while an intake runs. It asks the engine at most ten times a second; the four panels' texts
+// How far a drop's intake has come: a thin bar in the strip above panel 2, filled by files done
+// of files found, visible only while an intake runs. It covers none of the panels, so the status
+// text stays whole and readable beneath it; the figures (files, and bytes) are the tooltip of
+// the bar and of panel 2. It asks the engine at most ten times a second; the four panels' texts
 // stay as they are.
 #include <QObject>
 #include <QString>
@@ -22,14 +23,13 @@ class IntakeProgressDisplay final : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 100;
-
   // progress: where the figures come from; called on the UI thread, may be called often.
   IntakeProgressDisplay(StatusLine& statusLine, std::function<ScanProgress()> progress);
 
   void Start();
   void Stop();
   bool Visible() const;
+  // Its text ("1.234/100.000") is not drawn, but read out by accessibility tools.
   const QProgressBar& Bar() const { return *bar_; }
 
   // "1.234/100.000" and "1.234 von 100.000 Dateien, 12,3 MB von 512,0 MB"

@@ -2,19 +2,55 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "main_window/message_box_dialogs.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
+#include <utility>
 
+#include "main_window/german_file_columns.h"
 #include "main_window/window_texts.h"
 
 namespace quorvex {
 
 namespace {
 
+// Wide enough for the file list's four columns to show names, sizes, types and dates uncut.
+constexpr QSize kSaveDialogSize(720, 440);
+
+// That size, or less on a small screen (or a big scale), so the buttons stay on the screen.
+QSize SaveDialogSize(const QWidget* parent) {
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return kSaveDialogSize;
+  return kSaveDialogSize.boundedTo(screen->availableGeometry().size() * 0.9);
+}
+
+// Qt sizes the detailed file list's columns for short English texts; the German ones ("Einfaches
+// Textdokument") would be cut. The name takes what the others leave.
+void FitFileColumns(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>();
+  if (!list) return;
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                  QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
   QMessageBox box(icon, window_text::kTitle, WithLineFeeds(text), buttons, parent);
+  // Named by us, not only by Qt's German catalogue: a desktop's platform theme (KDE's, for one)
+  // names the standard buttons itself, in the system's language.
+  for (const auto& [button, caption] : {std::pair{QMessageBox::Yes, window_text::kButtonYes},
+                                        std::pair{QMessageBox::No, window_text::kButtonNo},
+                                        std::pair{QMessageBox::Cancel, window_text::kButtonCancel},
+                                        std::pair{QMessageBox::Ok, window_text::kButtonOk}}) {
+    if (QAbstractButton* shown = box.button(button)) shown->setText(caption);
+  }
   box.setDefaultButton(defaultButton);
   box.setTextFormat(Qt::PlainText);
   return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -62,8 +98,16 @@ QString MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QString& title
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   // Replacing an existing file asks nothing, no extension is added, and the filter shows its
-  // text without the pattern that makes it match everything.
-  dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
+  // text without the pattern that makes it match everything. Qt's own dialog, not the desktop's:
+  // the desktop's speaks the system's language, Qt's speaks German like the rest of the window.
+  dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails |
+                    QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new GermanFileColumns(&dialog));
+  // Qt's dialog names its other buttons itself, but this one as a standard button, which a
+  // desktop's platform theme may name in the system's language.
+  dialog.setLabelText(QFileDialog::Reject, window_text::kButtonCancel);
+  dialog.resize(SaveDialogSize(parent));
+  FitFileColumns(dialog);
   dialog.setDefaultSuffix(QString());
   dialog.setNameFilter(DialogNameFilter(filter));
   const QFileInfo proposed(proposedPath);

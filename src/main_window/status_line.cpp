@@ -25,7 +25,7 @@ StatusLine::StatusLine(const Clock& clock, QWidget* parent) : QFrame(parent), cl
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setIndent(3);
     panel->setTextFormat(Qt::PlainText);
-    panel->setGeometry(left, 2, kPanelWidths[i], 19);
+    panel->setGeometry(left, kPanelTop, kPanelWidths[i], 19);
     left += kPanelWidths[i];
     panels_[i] = panel;
   }
@@ -47,7 +47,14 @@ void StatusLine::SetStatusText(const QString& text) {
   if (panels_[1]->text() != text) panels_[1]->setText(text);
 }
 
-void StatusLine::ReserveRightOfStatus(int pixels) { panels_[1]->setContentsMargins(0, 0, pixels, 0); }
+void StatusLine::SetStatusToolTip(const QString& text) {
+  if (panels_[1]->toolTip() != text) panels_[1]->setToolTip(text);
+}
+
+QRect StatusLine::StripAboveStatus() const {
+  const QRect panel = panels_[1]->geometry();
+  return {panel.left(), 0, panel.width(), kPanelTop};
+}
 
 QString StatusLine::PanelText(int panel) const { return Panel(panel).text(); }
 

@@ -18,14 +18,17 @@ class StatusLine final : public QFrame {
 
  public:
   static constexpr std::array<int, 4> kPanelWidths{96, 316, 96, 96};
+  // The panels stand this far below the status line's top edge.
+  static constexpr int kPanelTop = 2;
 
   StatusLine(const Clock& clock, QWidget* parent = nullptr);
 
   void SetCountText(const QString& text);
   void SetStatusText(const QString& text);
-  // Keeps the status text clear of this many pixels at the right end of panel 2, where the
-  // intake's progress is shown; 0 gives the panel back whole. The text itself is unchanged.
-  void ReserveRightOfStatus(int pixels);
+  // Shown on hovering over panel 2; the text itself is unchanged.
+  void SetStatusToolTip(const QString& text);
+  // The strip above panel 2, between the status line's top edge and the panels.
+  QRect StripAboveStatus() const;
   // Panel 1 to 4.
   QString PanelText(int panel) const;
   const QLabel& Panel(int panel) const;

@@ -4,6 +4,9 @@
 // The window's own German texts, in one place. The engine's texts (status line, refused
 // paths, the read-failure question) live in util/messages.h.
 #include <QString>
+#include <cstddef>
+
+#include "util/messages.h"
 
 namespace quorvex::window_text {
 
@@ -24,6 +27,12 @@ inline const QString kEnd = QStringLiteral("&Ende");
 inline const QString kBannerTip = QStringLiteral(
     "Klicken Sie hier, um noch mehr interessante Korvanne-Programme kennenzulernen ...");
 
+// The message boxes' buttons, and the save dialog's cancel button.
+inline const QString kButtonYes = QStringLiteral("&Ja");
+inline const QString kButtonNo = QStringLiteral("&Nein");
+inline const QString kButtonCancel = QStringLiteral("Abbrechen");
+inline const QString kButtonOk = QStringLiteral("OK");
+
 // Messages.
 inline const QString kOnlyFileNames =
     QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
@@ -39,6 +48,19 @@ inline QString ProgressBarText(const QString& filesDone, const QString& filesFou
 inline QString ProgressDetailText(const QString& filesDone, const QString& filesFound, const QString& bytesDone,
                                   const QString& bytesFound) {
   return QStringLiteral("%1 von %2 Dateien, %3 von %4").arg(filesDone, filesFound, bytesDone, bytesFound);
+}
+
+// Panel 1: "4 Einträge", with no singular form.
+inline QString EntryCountText(std::size_t rows) {
+  return QString::number(static_cast<qulonglong>(rows)) + QString::fromUtf8(text::kEntriesSuffix.data(), static_cast<qsizetype>(text::kEntriesSuffix.size()));
+}
+
+// The intake gave up (no memory for what a folder holds, say); %1 the reason.
+inline QString IntakeFailedMessage(const QString& reason) {
+  return QStringLiteral(
+             "Bei der Suche nach Adressen ist ein Fehler aufgetreten. Die übrigen Dateien dieser "
+             "Ablage wurden nicht durchsucht.\r\rGrund: %1")
+      .arg(reason);
 }
 
 // The save dialog.

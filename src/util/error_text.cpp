@@ -42,6 +42,7 @@ constexpr ErrorReason kReasons[] = {
     {ESTALE, "Die Netzwerkdatei ist nicht mehr gültig."},
     {ETIMEDOUT, "Zeitüberschreitung beim Zugriff."},
     {EINTR, "Der Zugriff wurde unterbrochen."},
+    {EBADF, "Der Dateideskriptor ist nicht oder nicht passend geöffnet."},
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "util/readable_file.h"
 #include "util/temp_file.h"
 #include "util/unique_fd.h"
+#include "util/visible_bytes.h"
 #include "util/write_fully.h"
 
 namespace quorvex {
@@ -33,19 +34,9 @@ bool UsableAsPath(const std::string& path) {
 
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
-// A NUL inside the name would cut the message short where what() is read as a C string.
-std::string Quoted(std::string_view path) {
-  std::string quoted = "'";
-  for (const char c : path) {
-    if (c == '\0') {
-      quoted += "\\0";
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  quoted.push_back('\'');
-  return quoted;
-}
+// A NUL inside the name would cut the message short where what() is read as a C string, a
+// line break would split it; such bytes are shown as escapes.
+std::string Quoted(std::string_view path) { return "'" + VisibleBytes(path) + "'"; }
 
 [[noreturn]] void Fail(const std::string& path, int errorNumber, const std::string& step) {
   throw FileWriteError(path, errorNumber,

@@ -76,11 +76,11 @@ inline ScanRun RunScanInChild(const std::vector<std::string>& arguments, const C
   return run;
 }
 
-// How the command names a problem on standard error: its name first, the window's CR line
-// breaks as new lines.
+// How the command names a problem on standard error: one line, its name first, the window's
+// CR line breaks as spaces (for messages whose paths hold no control characters).
 inline std::string AsTheCommandReports(const std::string& message) {
   std::string line = "quorvex-scan: ";
-  for (const char c : message) line.push_back(c == '\r' ? '\n' : c);
+  for (const char c : message) line.push_back(c == '\r' ? ' ' : c);
   return line + "\n";
 }
 

@@ -46,7 +46,7 @@ TEST(FaultMatrixCommand, LinkCyclesEndAndEveryRealFileCountsOnce) {
   ASSERT_FALSE(run.child.timedOut) << "the walk went round in circles";
   EXPECT_EQ(run.out, "innen@beispiel.de\noben@beispiel.de\nunten@beispiel.de\n");
   const auto warning = [](const std::string& path, int errorNumber) {
-    return "quorvex-scan: Warnung: Der Eintrag '" + path + "' kann nicht untersucht werden und wird übersprungen.\n" +
+    return "quorvex-scan: Warnung: Der Eintrag '" + path + "' kann nicht untersucht werden und wird übersprungen. " +
            DescribeErrorNumber(errorNumber) + "\n";
   };
   EXPECT_EQ(SortedMessages(run.err), (std::vector<std::string>{warning(temp / "D/kaputt", ENOENT),

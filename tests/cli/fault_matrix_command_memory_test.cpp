@@ -34,7 +34,7 @@ using testing::TempDir;
 // list; a list that outgrows it has to end the run.
 constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
 
-constexpr std::string_view kOutOfMemory = "quorvex-scan: Nicht genug Arbeitsspeicher. Der Lauf wird abgebrochen.\n";
+constexpr std::string_view kOutOfMemory = "quorvex-scan: Nicht genügend Arbeitsspeicher. Der Lauf wird abgebrochen.\n";
 
 testing::ChildSettings WithLimitedAddressSpace() {
   testing::ChildSettings settings = testing::Watchdog(120s);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 // quorvex-scan -o where the list cannot go: a folder that does not exist, a path that is a
-// folder, a device, a full file system, a read-only file system, a folder the user may not
+// folder, a device that takes nothing, a full file system, a read-only file system, a folder the user may not
 // write to. Each is told in German on standard error, naming the path and the reason, with
 // exit status 2, and the file that was there before stays as it was. A read-only list file is
 // replaced, as the window does. The file systems are small tmpfs mounts that only the
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -55,7 +56,10 @@ TEST(FaultMatrixCommand, ListFileThatCannotBeWrittenIsToldAndTheOldOneStays) {
     } else {
       const std::string start = "quorvex-scan: Die Datei '" + path + "' konnte nicht geschrieben werden (";
       EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
-      EXPECT_TRUE(run.err.ends_with("): " + DescribeErrorNumber(target.errorNumber) + "\n")) << run.err;
+      // The window refuses to replace a device; the command writes to it as a stream, and
+      // /dev/full takes nothing.
+      const int errorNumber = target.path == "/dev/full" ? ENOSPC : target.errorNumber;
+      EXPECT_TRUE(run.err.ends_with("): " + DescribeErrorNumber(errorNumber) + "\n")) << run.err;
       EXPECT_EQ(run.ExitCode(), 2);
     }
     testing::ExpectLeftovers(target, testing::SaveLeftovers::Parse(run.afterwards), expectedList);

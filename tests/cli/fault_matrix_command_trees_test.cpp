@@ -100,12 +100,12 @@ TEST(FaultMatrixCommand, TwoHundredThousandFilesInOneFolderComeOutInListingOrder
 // The command's words for a file it could not read and skipped.
 std::string ReadFailureLine(const std::string& path, int errorNumber) {
   return "quorvex-scan: Die Datei " + path +
-         " konnte nicht eingelesen werden. Ggf. ist sie zurzeit von einer anderen Applikation geöffnet.\nGrund: " +
+         " konnte nicht eingelesen werden. Ggf. ist sie zurzeit von einer anderen Applikation geöffnet. Grund: " +
          DescribeErrorNumber(errorNumber) + " Die Datei wird ausgelassen.\n";
 }
 
 std::string FolderWarning(const std::string& path, int errorNumber) {
-  return "quorvex-scan: Warnung: Das Verzeichnis '" + path + "' kann nicht gelesen werden und wird übersprungen.\n" +
+  return "quorvex-scan: Warnung: Das Verzeichnis '" + path + "' kann nicht gelesen werden und wird übersprungen. " +
          DescribeErrorNumber(errorNumber) + "\n";
 }
 

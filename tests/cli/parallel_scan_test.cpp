@@ -82,7 +82,7 @@ TEST(ParallelScan, JobsMustBeAWholeNumberInRange) {
     const CommandRun run = RunQuorvexScan({"--jobs", value, "."});
     EXPECT_EQ(run.exitCode, 2) << value;
     EXPECT_EQ(run.err,
-              "quorvex-scan: Die Option --jobs erwartet eine ganze Zahl von 1 bis 256.\nHilfe: quorvex-scan --help\n")
+              "quorvex-scan: Die Option --jobs erwartet eine ganze Zahl von 1 bis 256. (Hilfe: quorvex-scan --help)\n")
         << value;
   }
 }

@@ -107,9 +107,9 @@ TEST(QuorvexScan, RefusedPathsAreReportedInGermanAndTheScanGoesOn) {
   const CommandRun run = RunQuorvexScan({missing, question, tree.single});
   EXPECT_EQ(run.err,
             "quorvex-scan: Auf die Datei '" + missing +
-                "'\nkann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt.\n"
+                "' kann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt.\n"
                 "quorvex-scan: Der Verzeichnisname '" + question +
-                "'\nenthält ungültige Zeichen und wird daher nicht berücksichtigt.\n");
+                "' enthält ungültige Zeichen und wird daher nicht berücksichtigt.\n");
   EXPECT_EQ(run.out, "zora@beispiel.de\nanna@firma.com\n");
   EXPECT_EQ(run.exitCode, 2);  // found something, but a path could not be read: 2 wins
 }
@@ -126,7 +126,7 @@ TEST(QuorvexScan, UnreadableFileIsReportedAndSkipped) {
   if (run.exitCode == 125) GTEST_SKIP() << "cannot give up root here";
   EXPECT_EQ(run.err, "quorvex-scan: Die Datei " + locked +
                          " konnte nicht eingelesen werden. Ggf. ist sie zurzeit von einer anderen "
-                         "Applikation geöffnet.\nGrund: Zugriff verweigert. Die Datei wird ausgelassen.\n");
+                         "Applikation geöffnet. Grund: Zugriff verweigert. Die Datei wird ausgelassen.\n");
   EXPECT_EQ(run.out, "zora@beispiel.de\nanna@firma.com\n");
   EXPECT_EQ(run.exitCode, 2);
 }
@@ -136,7 +136,7 @@ TEST(QuorvexScan, EntriesTheWalkSkipsAreWarnedAbout) {
   std::filesystem::create_symlink(tree.temp / "D/nowhere", tree.temp / "D/broken");
   const CommandRun run = RunQuorvexScan({tree.folder});
   EXPECT_EQ(run.err, "quorvex-scan: Warnung: Der Eintrag '" + (tree.temp / "D/broken") +
-                         "' kann nicht untersucht werden und wird übersprungen.\n"
+                         "' kann nicht untersucht werden und wird übersprungen. "
                          "Der Ordner oder die Datei existiert nicht.\n");
   EXPECT_EQ(run.out, "anna@firma.com\nbert@werk.de\ncarl@post.org\nzora@beispiel.de\n");
   EXPECT_EQ(run.exitCode, 2);
@@ -177,7 +177,7 @@ TEST(QuorvexScan, WrongCallsAreRefusedInGermanWithTwo) {
   };
   for (const auto& c : cases) {
     const CommandRun run = RunQuorvexScan(c.arguments);
-    EXPECT_EQ(run.err, "quorvex-scan: " + c.message + "\nHilfe: quorvex-scan --help\n")
+    EXPECT_EQ(run.err, "quorvex-scan: " + c.message + " (Hilfe: quorvex-scan --help)\n")
         << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exitCode, 2);

@@ -23,21 +23,18 @@ Rows RowsOf(const AddressList& list) {
   return rows;
 }
 
-// A list filled through AddAddress in the given order, panel changes counted.
+// A list filled through AddAddress in the given order.
 struct CountedList {
   explicit CountedList(const Rows& addresses = {}) {
-    list.panelsChanged = [this] { ++panelChanges; };
     for (const std::string& address : addresses) list.AddAddress(address);
   }
   AddressList list;
-  int panelChanges = 0;
 };
 
 TEST(AddressList, NewRowsGoToTheTopLowerCased) {
   CountedList counted({"eins@a.de", "Zwei@A.DE", "drei@a.de"});
   EXPECT_EQ(RowsOf(counted.list), (Rows{"drei@a.de", "zwei@a.de", "eins@a.de"}));
-  EXPECT_EQ(counted.list.CountText(), "3 Einträge");
-  EXPECT_EQ(counted.panelChanges, 3);
+  EXPECT_EQ(counted.list.RowCount(), 3u);
   EXPECT_FALSE(counted.list.SortingOn());
 }
 
@@ -48,29 +45,16 @@ TEST(AddressList, RepeatsInAnyCaseChangeNothing) {
     EXPECT_TRUE(counted.list.Contains(repeat)) << repeat;
   }
   EXPECT_EQ(RowsOf(counted.list), (Rows{"ab@cd.de"}));
-  EXPECT_EQ(counted.list.CountText(), "1 Einträge");
-  EXPECT_EQ(counted.panelChanges, 1);  // the count is not rewritten for a repeat
   EXPECT_FALSE(counted.list.Contains("ab@cd.d"));
 }
 
-TEST(AddressList, CountTextHasNoSingularAndStartsEmpty) {
+TEST(AddressList, ClearingForgetsEveryRow) {
   CountedList counted;
-  EXPECT_EQ(counted.list.CountText(), "");  // until the first change: the window's own text
   counted.list.AddAddress("ab@cd.de");
-  EXPECT_EQ(counted.list.CountText(), "1 Einträge");
   counted.list.Clear();
-  EXPECT_EQ(counted.list.CountText(), "0 Einträge");
   EXPECT_EQ(counted.list.RowCount(), 0u);
   EXPECT_FALSE(counted.list.Contains("ab@cd.de"));
   EXPECT_TRUE(counted.list.AddAddress("ab@cd.de"));  // cleared texts may come back
-  EXPECT_EQ(counted.panelChanges, 3);
-}
-
-TEST(AddressList, ShowStatusSetsPanelTwoAsGiven) {
-  CountedList counted;
-  counted.list.ShowStatus("Fertig.");
-  EXPECT_EQ(counted.list.StatusText(), "Fertig.");
-  EXPECT_EQ(counted.panelChanges, 1);
 }
 
 TEST(AddressList, DeleteMarkedEntries) {
@@ -95,8 +79,7 @@ TEST(AddressList, DeleteMarkedEntries) {
     });
     EXPECT_EQ(removed, c.marked.size()) << c.what;
     EXPECT_EQ(RowsOf(counted.list), c.after) << c.what;
-    EXPECT_EQ(counted.list.CountText(), std::to_string(c.after.size()) + " Einträge") << c.what;
-    EXPECT_EQ(counted.panelChanges, static_cast<int>(added.size()) + 1) << c.what;  // rewritten even if unchanged
+    EXPECT_EQ(counted.list.RowCount(), c.after.size()) << c.what;
     EXPECT_EQ(std::set<std::size_t>(asked.begin(), asked.end()).size(), added.size()) << c.what;
     EXPECT_TRUE(counted.list.SortingOn()) << c.what;
     for (const std::string& address : added) {
@@ -136,12 +119,10 @@ TEST(AddressList, SortingIsByteOrderOfTheLowerCaseText) {
 TEST(AddressList, BatchInUnsortedModeGoesOnTopInOrder) {
   CountedList counted({"xx@y.de"});
   const Rows batch = {"bb@y.de", "aa@y.de", "BB@y.de", "xx@Y.DE", "cc@y.de"};
-  const AddressList::BatchResult result = counted.list.AddAddresses(batch);
-  EXPECT_FALSE(result.sorted);
-  EXPECT_EQ(result.insertedPositions, (std::vector<std::size_t>{0, 1, 2}));
+  std::vector<std::size_t> positions;
+  EXPECT_EQ(counted.list.AddAddresses(batch, &positions), 3u);
+  EXPECT_EQ(positions, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(RowsOf(counted.list), (Rows{"cc@y.de", "aa@y.de", "bb@y.de", "xx@y.de"}));
-  EXPECT_EQ(counted.list.CountText(), "4 Einträge");
-  EXPECT_EQ(counted.panelChanges, 2);  // one for the first row, one for the whole batch
 }
 
 TEST(AddressList, BatchInSortedModeReportsFinalPositions) {
@@ -163,12 +144,10 @@ TEST(AddressList, BatchInSortedModeReportsFinalPositions) {
   for (const Case& c : cases) {
     CountedList counted(c.before);
     counted.list.SetSorting(true);
-    const int changesBefore = counted.panelChanges;
-    const AddressList::BatchResult result = counted.list.AddAddresses(c.batch);
-    EXPECT_TRUE(result.sorted) << c.what;
-    EXPECT_EQ(result.insertedPositions, c.positions) << c.what;
+    std::vector<std::size_t> positions;
+    EXPECT_EQ(counted.list.AddAddresses(c.batch, &positions), c.positions.size()) << c.what;
+    EXPECT_EQ(positions, c.positions) << c.what;
     EXPECT_EQ(RowsOf(counted.list), c.after) << c.what;
-    EXPECT_EQ(counted.panelChanges - changesBefore, c.positions.empty() ? 0 : 1) << c.what;
     for (const std::size_t position : c.positions) {
       EXPECT_TRUE(counted.list.Contains(counted.list.RowText(position))) << c.what;
     }
@@ -254,7 +233,9 @@ TEST(AddressList, BehavesLikeThePlainModel) {
       for (std::size_t i = 0; i < model.rows.size(); ++i) {
         if (before.count(model.rows[i]) == 0) expectedPositions.push_back(i);
       }
-      ASSERT_EQ(list.AddAddresses(batch).insertedPositions, expectedPositions) << "step " << step;
+      std::vector<std::size_t> positions;
+      list.AddAddresses(batch, &positions);
+      ASSERT_EQ(positions, expectedPositions) << "step " << step;
     } else if (operation < 95) {
       std::vector<bool> marked(model.rows.size());
       for (std::size_t i = 0; i < marked.size(); ++i) marked[i] = random() % 3 == 0;
@@ -302,7 +283,7 @@ TEST(AddressList, DeletingMostOfALongListKeepsEveryRemainingRowIntact) {
 
   const AddressList copy = list;
   EXPECT_EQ(RowsOf(copy), rows);
-  EXPECT_EQ(list.AddAddresses(addresses).insertedPositions.size(), addresses.size() - expected.size());
+  EXPECT_EQ(list.AddAddresses(addresses), addresses.size() - expected.size());
   EXPECT_EQ(list.RowCount(), addresses.size());
   EXPECT_EQ(RowsOf(copy), rows);
 }

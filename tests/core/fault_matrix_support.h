@@ -428,59 +428,81 @@ struct IntakeRecord {
   }
 };
 
-// An intake host that records everything and answers every read failure with "skip". It
-// reads the real files itself when the intake leaves the reading to its host.
+// An intake host that records everything and answers every read failure with "skip". Its
+// opener writes down every file the intake opens, in order.
 class FaultMatrixHost : public IntakeHost {
  public:
-  explicit FaultMatrixHost(IntakeRecord& record) : record_(record) {}
+  explicit FaultMatrixHost(IntakeRecord& record) : record_(record), opener_(record) {}
 
   // Called with a walked folder's files before the first of them is scanned.
   std::function<void(const std::vector<std::string>&)> onFolderCollected;
   // Called whenever the intake asks whether to stop (after each listed folder, among others).
   std::function<void()> onStopAsked;
 
-  std::string ReadFile(const std::string& path, int& errorNumber) override {
-    record_.reads.push_back(path);
-    return ScanHost::ReadFile(path, errorNumber);
-  }
-  ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override {
-    return AskReadFailureWithReason(path, message, 0);
-  }
-  ReadFailureAnswer AskReadFailureWithReason(const std::string& path, const std::string&, int errorNumber) override {
-    record_.readFailures.push_back(path);
-    record_.readFailureErrors.push_back(errorNumber);
-    return ReadFailureAnswer::Skip;
-  }
-  FilterSettings FetchFilters() override { return {}; }
-  void ShowStatus(const std::string&) override {}
-  bool Take(std::string_view address) override {
-    record_.addresses.emplace_back(address);
+  const FileOpener& Opener() const { return opener_; }
+
+  bool Take(const IntakeEvent& event) override {
+    switch (event.kind) {
+      case IntakeEvent::Kind::Found:
+        for (std::size_t i = 0; i < event.addresses->Size(); ++i) record_.addresses.emplace_back(event.addresses->At(i));
+        break;
+      case IntakeEvent::Kind::Refused:
+        record_.stopMessages.emplace_back(event.text);
+        break;
+      case IntakeEvent::Kind::WalkProblem:
+        record_.problems.push_back(*event.problem);
+        break;
+      case IntakeEvent::Kind::Walked:
+        if (onFolderCollected) onFolderCollected(*event.files);
+        break;
+      case IntakeEvent::Kind::Status:
+      case IntakeEvent::Kind::Notice:
+        break;
+    }
     return true;
   }
-  void ShowStopMessage(const std::string& text) override { record_.stopMessages.push_back(text); }
-  void ReportWalkProblem(const WalkProblem& problem) override { record_.problems.push_back(problem); }
+  ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override {
+    record_.readFailures.push_back(failure.path);
+    record_.readFailureErrors.push_back(failure.errorNumber);
+    return ReadFailureAnswer::Skip;
+  }
   bool StopRequested() override {
     if (onStopAsked) onStopAsked();
     return false;
   }
-  void FolderCollected(const std::vector<std::string>& files) override {
-    if (onFolderCollected) onFolderCollected(files);
-  }
 
  private:
+  class RecordingOpener final : public FileOpener {
+   public:
+    explicit RecordingOpener(IntakeRecord& record) : record_(record) {}
+    ReadableFile Open(const std::string& path, bool listedRegular, FolderCache& folders,
+                      int& errorNumber) const override {
+      record_.reads.push_back(path);
+      return FileOpener::Open(path, listedRegular, folders, errorNumber);
+    }
+
+   private:
+    IntakeRecord& record_;
+  };
+
   IntakeRecord& record_;
+  RecordingOpener opener_;
 };
 
 // The intake as the tests of its order see it: one file after the other on the calling
-// thread, every read through the host, so the record shows each read in turn.
-inline IntakeSettings OneByOne() { return IntakeSettings{}; }
+// thread, every file read whole and opened through the host's opener, so the record shows
+// each read in turn.
+inline IntakeSettings OneByOne() {
+  IntakeSettings settings;
+  settings.reading.wholeUpTo = UINT64_MAX;
+  return settings;
+}
 
-// The intake as the command and the window run it: two jobs reading and scanning ahead, the
-// real files read by the intake itself, big ones in windows. The host sees no reads.
+// The intake as the command and the window run it: two jobs reading and scanning ahead, big
+// files in windows. The host sees no reads.
 inline IntakeSettings AsTheCommandRunsIt() {
   IntakeSettings settings;
   settings.jobs = 2;
-  settings.reading = FileReading{FileReading::Source::Files, {}, DefaultWindowedThreshold(), 1024 * 1024};
   return settings;
 }
 
@@ -499,7 +521,9 @@ inline ChildIntake TakeInInChild(const std::vector<std::string>& paths, const Ch
         IntakeRecord record;
         FaultMatrixHost host(record);
         if (setUp) setUp(host);
-        Intake intake(intakeSettings);
+        IntakeSettings recorded = intakeSettings;
+        if (recorded.jobs <= 1) recorded.reading.opener = &host.Opener();
+        Intake intake(recorded);
         record.outcome = intake.TakeIn(paths, host);
         WriteAll(reportFd, record.Serialize());
         return 0;

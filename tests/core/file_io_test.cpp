@@ -352,7 +352,7 @@ TEST(WriteWholeFile, NameWithNulIsRefused) {
   } catch (const FileWriteError& error) {
     EXPECT_EQ(error.ErrorNumber(), EINVAL);
     EXPECT_EQ(error.Path(), path);
-    EXPECT_NE(std::string(error.what()).find(dir / "liste.txt\\0.csv'"), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find(dir / "liste.txt\\x00.csv'"), std::string::npos)
         << error.what();
   }
   EXPECT_TRUE(FolderEntries(dir.Path()).empty());

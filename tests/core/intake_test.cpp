@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_host.h"
 #include "temp_dir.h"
 
 namespace quorvex {
@@ -17,44 +18,57 @@ namespace {
 
 using testing::TempDir;
 
-// Records everything the intake asks of the window; reads go to the real files unless a path
+// Records everything the intake hands the window; reads go to the real files unless a path
 // is told to fail.
 class FakeHost : public IntakeHost {
  public:
-  std::vector<std::string> reads;
+  testing::FaultyFiles files;
   std::vector<std::string> stopMessages;
   std::vector<std::string> statuses;
   std::vector<std::string> addresses;
   std::vector<WalkProblem> problems;
   std::vector<std::vector<std::string>> collected;
   std::vector<std::size_t> readsBeforeCollected;
-  std::map<std::string, int> failingReads;
   ReadFailureAnswer answer = ReadFailureAnswer::Skip;
-  std::size_t acceptAddresses = SIZE_MAX;  // the sink says stop after this many
+  std::size_t acceptAddresses = SIZE_MAX;  // the host says stop after this many
   std::size_t stopAfterReads = SIZE_MAX;   // StopRequested turns true after this many reads
 
-  std::string ReadFile(const std::string& path, int& errorNumber) override {
-    reads.push_back(path);
-    if (const auto failing = failingReads.find(path); failing != failingReads.end()) {
-      errorNumber = failing->second;
-      return {};
+  std::vector<std::string> Reads() const { return files.Calls(); }
+  void FailReads(const std::string& path, int errorNumber) { files.FailTimes(path, 1000, errorNumber); }
+  IntakeSettings Settings() {
+    IntakeSettings settings;
+    settings.reading.opener = &files;
+    return settings;
+  }
+
+  bool Take(const IntakeEvent& event) override {
+    switch (event.kind) {
+      case IntakeEvent::Kind::Status:
+        statuses.emplace_back(event.text);
+        break;
+      case IntakeEvent::Kind::Refused:
+        stopMessages.emplace_back(event.text);
+        break;
+      case IntakeEvent::Kind::WalkProblem:
+        problems.push_back(*event.problem);
+        break;
+      case IntakeEvent::Kind::Walked:
+        collected.push_back(*event.files);
+        readsBeforeCollected.push_back(Reads().size());
+        break;
+      case IntakeEvent::Kind::Found:
+        for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
+          addresses.emplace_back(event.addresses->At(i));
+          if (addresses.size() >= acceptAddresses) return false;
+        }
+        break;
+      case IntakeEvent::Kind::Notice:
+        break;
     }
-    return ScanHost::ReadFile(path, errorNumber);
+    return true;
   }
-  ReadFailureAnswer AskReadFailure(const std::string&, const std::string&) override { return answer; }
-  FilterSettings FetchFilters() override { return {}; }
-  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
-  bool Take(std::string_view address) override {
-    addresses.emplace_back(address);
-    return addresses.size() < acceptAddresses;
-  }
-  void ShowStopMessage(const std::string& text) override { stopMessages.push_back(text); }
-  void ReportWalkProblem(const WalkProblem& problem) override { problems.push_back(problem); }
-  bool StopRequested() override { return reads.size() >= stopAfterReads; }
-  void FolderCollected(const std::vector<std::string>& files) override {
-    collected.push_back(files);
-    readsBeforeCollected.push_back(reads.size());
-  }
+  ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return answer; }
+  bool StopRequested() override { return Reads().size() >= stopAfterReads; }
 };
 
 // Every file holds one address named after it, so the order of the addresses shows the
@@ -84,9 +98,9 @@ TEST(Intake, FileThenFolderScansTheFileFirstThenTheTreeInWalkOrder) {
   expected.insert(expected.end(), walk.begin(), walk.end());
 
   FakeHost host;
-  Intake intake;
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({single, temp / "D"}, host), IntakeOutcome::Completed);
-  EXPECT_EQ(host.reads, expected);
+  EXPECT_EQ(host.Reads(), expected);
   // The host is told the folder's files before the first of them is read.
   EXPECT_EQ(host.collected, (std::vector<std::vector<std::string>>{walk}));
   EXPECT_EQ(host.readsBeforeCollected, (std::vector<std::size_t>{1}));
@@ -106,9 +120,9 @@ TEST(Intake, FolderDroppedBeforeAFileIsScannedFirst) {
   const std::string inFolder = WriteMailFile(temp, "D/inner.txt", "inner");
   const std::string single = WriteMailFile(temp, "single.txt", "single");
   FakeHost host;
-  Intake intake;
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({temp / "D", single}, host), IntakeOutcome::Completed);
-  EXPECT_EQ(host.reads, (std::vector<std::string>{inFolder, single}));
+  EXPECT_EQ(host.Reads(), (std::vector<std::string>{inFolder, single}));
 }
 
 TEST(Intake, RefusedPathsGetTheirMessageAndTheIntakeGoesOn) {
@@ -134,10 +148,10 @@ TEST(Intake, RefusedPathsGetTheirMessageAndTheIntakeGoesOn) {
   };
   for (const auto& c : cases) {
     FakeHost host;
-    Intake intake;
+    Intake intake(host.Settings());
     EXPECT_EQ(intake.TakeIn({c.path, good}, host), IntakeOutcome::Completed) << c.path;
     EXPECT_EQ(host.stopMessages, (std::vector<std::string>{c.message}));
-    EXPECT_EQ(host.reads, (std::vector<std::string>{good})) << c.path;
+    EXPECT_EQ(host.Reads(), (std::vector<std::string>{good})) << c.path;
     EXPECT_EQ(host.statuses.front(), kSearching);
   }
 }
@@ -147,11 +161,11 @@ TEST(Intake, CancelledReadFailureEndsTheIntakeAtOnce) {
   const std::string first = WriteMailFile(temp, "D/first.txt", "first");
   const std::string later = WriteMailFile(temp, "later.txt", "later");
   FakeHost host;
-  host.failingReads[first] = EIO;
+  host.FailReads(first, EIO);
   host.answer = ReadFailureAnswer::Cancel;
-  Intake intake;
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({temp / "D", later}, host), IntakeOutcome::Cancelled);
-  EXPECT_EQ(host.reads, (std::vector<std::string>{first}));
+  EXPECT_EQ(host.Reads(), (std::vector<std::string>{first}));
 }
 
 TEST(Intake, SkippedReadFailureGoesOnWithTheNextFile) {
@@ -159,8 +173,8 @@ TEST(Intake, SkippedReadFailureGoesOnWithTheNextFile) {
   const std::string broken = WriteMailFile(temp, "broken.txt", "broken");
   const std::string next = WriteMailFile(temp, "next.txt", "next");
   FakeHost host;
-  host.failingReads[broken] = EIO;
-  Intake intake;
+  host.FailReads(broken, EIO);
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({broken, next}, host), IntakeOutcome::Completed);
   EXPECT_EQ(host.addresses, (std::vector<std::string>{"next@example.com"}));
 }
@@ -170,15 +184,15 @@ TEST(Intake, TwoFoldersAreWalkedOneAfterTheOtherEachFromAnEmptyList) {
   const std::string one = WriteMailFile(temp, "one/a.txt", "aa");
   const std::string two = WriteMailFile(temp, "two/b.txt", "bb");
   FakeHost host;
-  Intake intake;
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({temp / "one", temp / "two"}, host), IntakeOutcome::Completed);
-  EXPECT_EQ(host.reads, (std::vector<std::string>{one, two}));
+  EXPECT_EQ(host.Reads(), (std::vector<std::string>{one, two}));
   EXPECT_EQ(host.collected, (std::vector<std::vector<std::string>>{{one}, {two}}));
   EXPECT_EQ(intake.FileList(), (std::vector<std::string>{two}));
 
   // The file count goes on across drops.
   FakeHost again;
-  intake.TakeIn({one}, again);
+  intake.TakeIn({one}, again);  // read through the first host's files: nothing fails there
   EXPECT_EQ(again.statuses.back(), "A.Txt wird gefiltert ... (Datei 3)");
 }
 
@@ -188,9 +202,9 @@ TEST(Intake, SinkThatHasEnoughStopsTheIntake) {
   const std::string second = WriteMailFile(temp, "second.txt", "second");
   FakeHost host;
   host.acceptAddresses = 1;
-  Intake intake;
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({first, second}, host), IntakeOutcome::Stopped);
-  EXPECT_EQ(host.reads, (std::vector<std::string>{first}));
+  EXPECT_EQ(host.Reads(), (std::vector<std::string>{first}));
 }
 
 TEST(Intake, StopRequestEndsTheIntakeBetweenFiles) {
@@ -200,9 +214,9 @@ TEST(Intake, StopRequestEndsTheIntakeBetweenFiles) {
   const std::string later = WriteMailFile(temp, "later.txt", "later");
   FakeHost host;
   host.stopAfterReads = 1;
-  Intake intake;
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({temp / "D", later}, host), IntakeOutcome::Stopped);
-  EXPECT_EQ(host.reads.size(), 1u);
+  EXPECT_EQ(host.Reads().size(), 1u);
 }
 
 TEST(Intake, WalkProblemsReachTheHostAndTheRestIsScanned) {
@@ -210,9 +224,9 @@ TEST(Intake, WalkProblemsReachTheHostAndTheRestIsScanned) {
   const std::string kept = WriteMailFile(temp, "D/kept.txt", "kept");
   std::filesystem::create_symlink(temp / "D/nowhere", temp / "D/broken");
   FakeHost host;
-  Intake intake;
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({temp / "D"}, host), IntakeOutcome::Completed);
-  EXPECT_EQ(host.reads, (std::vector<std::string>{kept}));
+  EXPECT_EQ(host.Reads(), (std::vector<std::string>{kept}));
   ASSERT_EQ(host.problems.size(), 1u);
   EXPECT_EQ(host.problems[0].kind, WalkProblemKind::EntryUnreadable);
   EXPECT_EQ(host.problems[0].path, temp / "D/broken");
@@ -222,10 +236,10 @@ TEST(Intake, EmptyFolderAndEmptyDropScanNothing) {
   const TempDir temp;
   temp.MakeFolder("empty/only/subfolders");
   FakeHost host;
-  Intake intake;
+  Intake intake(host.Settings());
   EXPECT_EQ(intake.TakeIn({temp / "empty"}, host), IntakeOutcome::Completed);
   EXPECT_EQ(intake.TakeIn({}, host), IntakeOutcome::Completed);
-  EXPECT_TRUE(host.reads.empty());
+  EXPECT_TRUE(host.Reads().empty());
   EXPECT_EQ(host.statuses, (std::vector<std::string>{kSearching}));
 }
 

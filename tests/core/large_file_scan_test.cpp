@@ -30,12 +30,13 @@ std::vector<std::string> AddressesOf(const std::vector<std::string>& events) {
   return addresses;
 }
 
+// Files of at least `from` bytes are read in windows, and handed on every third window.
 IntakeSettings InWindows(unsigned jobs, std::uint64_t from, std::size_t window) {
   IntakeSettings settings;
   settings.jobs = jobs;
-  settings.reading.source = FileReading::Source::Files;
-  settings.reading.windowedFrom = from;
+  settings.reading.wholeUpTo = from - 1;
   settings.reading.windowSize = window;
+  settings.reading.pieceBytes = 3 * window;
   return settings;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
-// An intake host that writes down everything the intake asks of it, in order, as one list of
+// An intake host that writes down everything the intake hands it, in order, as one list of
 // lines, so that two intakes can be compared line for line: statuses, addresses, questions,
 // messages, walk problems, walked folders and filter fetches.
 #include <atomic>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "extraction/intake.h"
-#include "util/file_io.h"
+#include "util/readable_file.h"
 
 namespace quorvex::testing {
 
@@ -24,64 +24,97 @@ class RecordingHost : public IntakeHost {
   std::map<std::string, std::vector<ReadFailureAnswer>> answers;
   // The filters handed out; a test may change them from any of the callbacks below.
   FilterSettings filters;
-  // Called after each address is recorded; false makes the sink ask to stop.
+  // Called after each address is recorded; false makes the host ask to stop.
   std::function<bool(const std::string& address)> onTake;
   std::function<void(const std::string& path)> onQuestion;
   std::function<bool()> stopRequested;
   // False: a host that shows no status texts.
   bool showsStatus = true;
-  bool ShowsStatus() const override { return showsStatus; }
   // Statuses of scanned files so far, readable from other threads.
   std::atomic<std::size_t> filesShown{0};
 
-  ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override {
-    events.push_back("ask " + path + " | " + message);
-    if (onQuestion) onQuestion(path);
-    std::vector<ReadFailureAnswer>& planned = answers[path];
+  // The settings with this host's filters, each fetch written down.
+  IntakeSettings Using(IntakeSettings settings) {
+    settings.turn.filters = [this] {
+      events.push_back("filters " + filters.mustContain.fragment + "/" + filters.mustNotContain.fragment);
+      return filters;
+    };
+    settings.turn.fileStatus = showsStatus;
+    return settings;
+  }
+
+  bool Take(const IntakeEvent& event) override {
+    switch (event.kind) {
+      case IntakeEvent::Kind::Status:
+        events.push_back("status " + std::string(event.text));
+        if (event.text.find(" wird gefiltert") != std::string_view::npos) ++filesShown;
+        return true;
+      case IntakeEvent::Kind::Found:
+        for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
+          const std::string address(event.addresses->At(i));
+          events.push_back("address " + address);
+          if (onTake && !onTake(address)) return false;
+        }
+        return true;
+      case IntakeEvent::Kind::Refused:
+        events.push_back("refused " + std::string(event.text));
+        return true;
+      case IntakeEvent::Kind::WalkProblem:
+        events.push_back("problem " + std::to_string(static_cast<int>(event.problem->kind)) + " " +
+                         event.problem->path + " " + std::to_string(event.problem->errorNumber));
+        return true;
+      case IntakeEvent::Kind::Walked:
+        events.push_back("folder of " + std::to_string(event.files->size()) + " files");
+        return true;
+      case IntakeEvent::Kind::Notice:
+        events.push_back("notice " + std::string(event.path) + " " + std::string(event.text));
+        return true;
+    }
+    return true;
+  }
+  ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override {
+    events.push_back("ask " + failure.path + " | " + ReadFailureMessage(failure.path));
+    if (onQuestion) onQuestion(failure.path);
+    std::vector<ReadFailureAnswer>& planned = answers[failure.path];
     if (planned.empty()) return ReadFailureAnswer::Skip;
     const ReadFailureAnswer answer = planned.front();
     planned.erase(planned.begin());
     return answer;
   }
-  FilterSettings FetchFilters() override {
-    events.push_back("filters " + filters.mustContain.fragment + "/" + filters.mustNotContain.fragment);
-    return filters;
-  }
-  void ShowStatus(const std::string& text) override {
-    events.push_back("status " + text);
-    if (text.find(" wird gefiltert") != std::string::npos) ++filesShown;
-  }
-  bool Take(std::string_view address) override {
-    events.push_back("address " + std::string(address));
-    return onTake ? onTake(std::string(address)) : true;
-  }
-  void ShowStopMessage(const std::string& text) override { events.push_back("refused " + text); }
-  void ReportWalkProblem(const WalkProblem& problem) override {
-    events.push_back("problem " + std::to_string(static_cast<int>(problem.kind)) + " " + problem.path + " " +
-                     std::to_string(problem.errorNumber));
-  }
   bool StopRequested() override { return stopRequested && stopRequested(); }
-  void FolderCollected(const std::vector<std::string>& files) override {
-    events.push_back("folder of " + std::to_string(files.size()) + " files");
-  }
   void ShowProgress(const ScanProgress& value) override { progress.push_back(value); }
 };
 
-// Reads the real files, may be called on several threads at once, and fails for chosen
-// paths a chosen number of times. Remembers the order of the calls.
-class FaultyReader {
+// Opens the real files, may be called on several threads at once, and fails for chosen paths
+// a chosen number of times. Remembers the order of the calls.
+class FaultyFiles : public FileOpener {
  public:
   void FailTimes(const std::string& path, int times, int errorNumber) {
     const std::lock_guard lock(mutex_);
     failures_[path] = {times, errorNumber};
   }
-  std::string Read(const std::string& path, int& errorNumber);
   std::vector<std::string> Calls() const {
     const std::lock_guard lock(mutex_);
     return calls_;
   }
-  // Called with the path before each read, outside the lock.
+  // Called with the path before each opening, outside the lock.
   std::function<void(const std::string& path)> beforeRead;
+
+  ReadableFile Open(const std::string& path, bool listedRegular, FolderCache& folders,
+                    int& errorNumber) const override {
+    if (beforeRead) beforeRead(path);
+    {
+      const std::lock_guard lock(mutex_);
+      calls_.push_back(path);
+      const auto failing = failures_.find(path);
+      if (failing != failures_.end() && failing->second.times > 0) {
+        --failing->second.times;
+        errorNumber = failing->second.errorNumber;
+        return {};
+      }
+    }
+    return FileOpener::Open(path, listedRegular, folders, errorNumber);
+  }
 
  private:
   struct Failure {
@@ -89,23 +122,8 @@ class FaultyReader {
     int errorNumber = 0;
   };
   mutable std::mutex mutex_;
-  std::map<std::string, Failure> failures_;
-  std::vector<std::string> calls_;
+  mutable std::map<std::string, Failure> failures_;
+  mutable std::vector<std::string> calls_;
 };
-
-inline std::string FaultyReader::Read(const std::string& path, int& errorNumber) {
-  if (beforeRead) beforeRead(path);
-  {
-    const std::lock_guard lock(mutex_);
-    calls_.push_back(path);
-    const auto failing = failures_.find(path);
-    if (failing != failures_.end() && failing->second.times > 0) {
-      --failing->second.times;
-      errorNumber = failing->second.errorNumber;
-      return {};
-    }
-  }
-  return ReadWholeFile(path, errorNumber);
-}
 
 }  // namespace quorvex::testing

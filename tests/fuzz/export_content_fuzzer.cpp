@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           address = AddressFrom(input);
           if (held.insert(Lowered(address)).second) ++fresh;
         }
-        if (list.AddAddresses(batch).insertedPositions.size() != fresh) Broken("a batch added the wrong number");
+        if (list.AddAddresses(batch) != fresh) Broken("a batch added the wrong number");
         break;
       }
       case 2:

@@ -11,11 +11,30 @@
 
 #include "main_window/address_list_model.h"
 #include "main_window/address_list_view.h"
+#include "main_window/window_texts.h"
 
 namespace {
 
 std::vector<std::string> Batch(std::initializer_list<const char*> addresses) {
   return std::vector<std::string>(addresses.begin(), addresses.end());
+}
+
+// A batch as the intake hands one over at the end of a slice: added, then shown.
+template <typename Batch>
+void Add(quorvex::AddressListModel& model, const Batch& batch) {
+  model.AddAddresses(batch);
+  model.ShowAdded();
+}
+
+// Panel 1 as the window writes it from the model's last count.
+QString CountText(const QSignalSpy& counts) {
+  if (counts.isEmpty()) return {};
+  return quorvex::window_text::EntryCountText(counts.last().at(0).value<std::size_t>());
+}
+
+// Rows in the list that the views have not been told of yet.
+std::size_t Unannounced(const quorvex::AddressListModel& model) {
+  return model.List().RowCount() - static_cast<std::size_t>(model.rowCount());
 }
 
 QStringList Rows(const QAbstractItemModel& model) {
@@ -46,19 +65,21 @@ class AddressListModelTest : public QObject {
 
 void AddressListModelTest::unsortedBatchIsOneInsertionAtTheTop() {
   quorvex::AddressListModel model;
+  QSignalSpy counts(&model, &quorvex::AddressListModel::entryCountChanged);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-  model.AddAddresses(Batch({"aa@x.de", "bb@x.de"}));
+  Add(model, Batch({"aa@x.de", "bb@x.de"}));
   // Repeats, also inside one batch and in capitals, add nothing.
-  model.AddAddresses(Batch({"cc@x.de", "AA@X.DE", "dd@x.de", "cc@x.de"}));
-  model.AddAddresses(Batch({"bb@x.de"}));
+  Add(model, Batch({"cc@x.de", "AA@X.DE", "dd@x.de", "cc@x.de"}));
+  Add(model, Batch({"bb@x.de"}));
   QCOMPARE(inserted.count(), 2);
   QCOMPARE(inserted.at(0).at(1).toInt(), 0);
   QCOMPARE(inserted.at(0).at(2).toInt(), 1);
   QCOMPARE(inserted.at(1).at(1).toInt(), 0);
   QCOMPARE(inserted.at(1).at(2).toInt(), 1);
   QCOMPARE(Rows(model), QStringList({"dd@x.de", "cc@x.de", "bb@x.de", "aa@x.de"}));
-  QCOMPARE(QString::fromStdString(model.List().CountText()), QStringLiteral("4 Einträge"));
+  QCOMPARE(CountText(counts), QStringLiteral("4 Einträge"));
+  QCOMPARE(counts.count(), 2);  // not rewritten for a batch of repeats
   QVERIFY(!model.index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 }
 
@@ -66,14 +87,14 @@ void AddressListModelTest::sortedBatchKeepsSelectionOnItsRows() {
   quorvex::AddressListModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
   QItemSelectionModel selection(&model);
-  model.AddAddresses(Batch({"dd@x.de", "bb@x.de", "ff@x.de", "zz@x.de"}));
+  Add(model, Batch({"dd@x.de", "bb@x.de", "ff@x.de", "zz@x.de"}));
   model.DeleteMarkedEntries([](std::size_t) { return false; });  // sorting is on from here
   QCOMPARE(Rows(model), QStringList({"bb@x.de", "dd@x.de", "ff@x.de", "zz@x.de"}));
   selection.select(model.index(1, 0), QItemSelectionModel::Select);  // dd
   selection.select(model.index(3, 0), QItemSelectionModel::Select);  // zz
   selection.setCurrentIndex(model.index(2, 0), QItemSelectionModel::NoUpdate);  // ff
   QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
-  model.AddAddresses(Batch({"aa@x.de", "ee@x.de", "cc@x.de", "zy@x.de", "ee@x.de"}));
+  Add(model, Batch({"aa@x.de", "ee@x.de", "cc@x.de", "zy@x.de", "ee@x.de"}));
   QCOMPARE(layout.count(), 1);
   QCOMPARE(Rows(model), QStringList({"aa@x.de", "bb@x.de", "cc@x.de", "dd@x.de", "ee@x.de", "ff@x.de", "zy@x.de",
                                      "zz@x.de"}));
@@ -83,8 +104,9 @@ void AddressListModelTest::sortedBatchKeepsSelectionOnItsRows() {
 
 void AddressListModelTest::deleteAndClearReset() {
   quorvex::AddressListModel model;
+  QSignalSpy counts(&model, &quorvex::AddressListModel::entryCountChanged);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-  model.AddAddresses(Batch({"cc@x.de", "aa@x.de", "bb@x.de"}));
+  Add(model, Batch({"cc@x.de", "aa@x.de", "bb@x.de"}));
   QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
   // Rows as shown: bb, aa, cc; the middle one goes.
   QCOMPARE(model.DeleteMarkedEntries([](std::size_t row) { return row == 1; }), std::size_t{1});
@@ -92,7 +114,11 @@ void AddressListModelTest::deleteAndClearReset() {
   model.Clear();
   QCOMPARE(reset.count(), 2);
   QCOMPARE(model.rowCount(), 0);
-  QCOMPARE(QString::fromStdString(model.List().CountText()), QStringLiteral("0 Einträge"));
+  QCOMPARE(CountText(counts), QStringLiteral("0 Einträge"));
+  // Added, deleted (rewritten even when nothing changed), cleared.
+  model.DeleteMarkedEntries([](std::size_t) { return false; });
+  QCOMPARE(counts.count(), 4);
+  QCOMPARE(CountText(counts), QStringLiteral("0 Einträge"));
 }
 
 void AddressListModelTest::markedRowsFromManyRanges() {
@@ -101,7 +127,7 @@ void AddressListModelTest::markedRowsFromManyRanges() {
   view.setModel(&model);
   std::vector<std::string> batch;
   for (int i = 0; i < 1000; ++i) batch.push_back("user" + std::to_string(i) + "@example.com");
-  model.AddAddresses(batch);
+  Add(model, batch);
   QItemSelection every3rd;
   for (int row = 0; row < 1000; row += 3) every3rd.select(model.index(row, 0), model.index(row, 0));
   every3rd.select(model.index(500, 0), model.index(509, 0));
@@ -117,47 +143,47 @@ void AddressListModelTest::markedRowsFromManyRanges() {
 // or a while has passed, or the intake ends; the views never see a row that is not there, the
 // rows they do see stay the right ones, and marks on shown rows delete the right rows.
 void AddressListModelTest::longListAnnouncesNewRowsInBulk() {
-  quorvex::AddressListModel model;
+  quorvex::AddressListModel model(nullptr, 8);
+  QSignalSpy counts(&model, &quorvex::AddressListModel::entryCountChanged);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
   quorvex::AddressListView view;
   view.setModel(&model);
-  model.SetAnnounceAtOnceBelow(8);
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
   std::vector<std::string> first;
   for (int i = 0; i < 8; ++i) first.push_back("alt" + std::to_string(i) + "@x.de");
-  model.AddAddresses(first);
+  Add(model, first);
   QCOMPARE(model.rowCount(), 8);
-  model.AddAddresses(Batch({"neu0@x.de"}));
+  Add(model, Batch({"neu0@x.de"}));
   QCOMPARE(model.rowCount(), 8);  // one new row is not yet a quarter of eight
-  QCOMPARE(model.UnannouncedRows(), std::size_t{1});
-  QCOMPARE(QString::fromStdString(model.List().CountText()), QStringLiteral("9 Einträge"));
+  QCOMPARE(Unannounced(model), std::size_t{1});
+  QCOMPARE(CountText(counts), QStringLiteral("9 Einträge"));  // every row counts, shown or not
   QCOMPARE(Rows(model).first(), QStringLiteral("alt7@x.de"));
-  model.AddAddresses(Batch({"neu1@x.de", "alt3@x.de"}));
+  Add(model, Batch({"neu1@x.de", "alt3@x.de"}));
   QCOMPARE(model.rowCount(), 10);  // two waiting: a quarter
   QCOMPARE(Rows(model).mid(0, 3), (QStringList{"neu1@x.de", "neu0@x.de", "alt7@x.de"}));
 
   // A lone row comes on its own after a while.
-  model.AddAddresses(Batch({"neu2@x.de"}));
+  Add(model, Batch({"neu2@x.de"}));
   QCOMPARE(model.rowCount(), 10);
   QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 11, 2000);
   QCOMPARE(Rows(model).first(), QStringLiteral("neu2@x.de"));
 
   // The end of an intake shows what waits at once.
-  model.AddAddresses(Batch({"neu3@x.de"}));
+  Add(model, Batch({"neu3@x.de"}));
   QCOMPARE(model.rowCount(), 11);
   model.AnnounceRows();
   QCOMPARE(model.rowCount(), 12);
   QCOMPARE(Rows(model).first(), QStringLiteral("neu3@x.de"));
 
   // Marks on shown rows while one waits: the waiting row is neither shown nor marked.
-  model.AddAddresses(Batch({"neu4@x.de"}));
+  Add(model, Batch({"neu4@x.de"}));
   QCOMPARE(model.rowCount(), 12);
   view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select);  // neu3
   view.selectionModel()->select(model.index(11, 0), QItemSelectionModel::Select);  // alt0
   const std::vector<bool> marked = view.MarkedRows();
   model.DeleteMarkedEntries([&marked](std::size_t row) { return row < marked.size() && marked[row]; });
-  QCOMPARE(model.UnannouncedRows(), std::size_t{0});
+  QCOMPARE(Unannounced(model), std::size_t{0});
   QStringList rows = Rows(model);
   QCOMPARE(rows.size(), 11);
   QVERIFY(rows.contains("neu4@x.de"));
@@ -166,9 +192,9 @@ void AddressListModelTest::longListAnnouncesNewRowsInBulk() {
 
   // Sorted from the deletion on: a batch merged into its sorted places is never held back.
   model.Clear();
-  model.AddAddresses(first);
+  Add(model, first);
   const int before = static_cast<int>(inserted.count());
-  model.AddAddresses(Batch({"zz@x.de"}));
+  Add(model, Batch({"zz@x.de"}));
   QCOMPARE(model.rowCount(), 9);
   QCOMPARE(inserted.count(), before);
 }

@@ -9,11 +9,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "main_window/address_list_view.h"
@@ -36,6 +38,19 @@ std::string Bytes(const QString& path) { return path.toStdString(); }
 const QString kListCommandsOff = QStringLiteral("000111");
 const QString kAllOn = QStringLiteral("111111");
 
+// Calls onShow whenever the watched widget is shown, whether its window is visible or not.
+class ShowWatcher final : public QObject {
+ public:
+  explicit ShowWatcher(std::function<void()> onShow) : onShow_(std::move(onShow)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ShowToParent) onShow_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onShow_;
+};
+
 }  // namespace
 
 class Form1IntakeTest : public QObject {
@@ -50,6 +65,7 @@ class Form1IntakeTest : public QObject {
   void busyStateDuringIntake();
   void filtersAreTakenPerFile();
   void dropsDuringWorkWaitTheirTurn();
+  void waitingDropShowsSearchingAsItBegins();
   void readFailureAnswers_data();
   void readFailureAnswers();
   void readFailureCancelEndsProgram();
@@ -243,6 +259,38 @@ void Form1IntakeTest::dropsDuringWorkWaitTheirTurn() {
   QCOMPARE(h.Rows(), QStringList({"second@example.com", "first@example.com"}));
   QCOMPARE(h.dialogs.Count(DialogCall::Kind::Information), std::size_t{1});
   QCOMPARE(h.ButtonStates(), kAllOn);
+}
+
+// A drop that had waited its turn began under the last drop's "Fertig." until the worker's
+// first message arrived.
+void Form1IntakeTest::waitingDropShowsSearchingAsItBegins() {
+  WindowHarness h;
+  TempTree tree;
+  const QString first = tree.Write("first.txt", "first@example.com");
+  const QString second = tree.Write("second.txt", "second@example.com");
+  auto firstGate = h.reader.HoldRead(Bytes(first));
+  auto secondGate = h.reader.HoldRead(Bytes(second));
+  // The moment an intake begins its progress bar is shown, before any message of its worker
+  // can have been taken.
+  auto* bar = h.window->findChild<QProgressBar*>(QStringLiteral("SBAR_Progress"));
+  QVERIFY(bar);
+  QStringList statusAtStart;
+  ShowWatcher watcher([&] { statusAtStart << h.Panel(2); });
+  bar->installEventFilter(&watcher);
+  QSignalSpy handled(h.window.get(), &quorvex::Form1::dropHandled);
+
+  h.DropPaths({first});
+  QTRY_VERIFY(firstGate->Reached());
+  h.DropPaths({second});
+  firstGate->Open();
+  QTRY_VERIFY(secondGate->Reached());
+  QCOMPARE(handled.count(), 1);
+  const QString searching = QStringLiteral("Suche nach Dateien läuft ...");
+  QCOMPARE(statusAtStart, QStringList({searching, searching}));
+  QVERIFY(h.Panel(2) != QStringLiteral("Fertig."));
+  secondGate->Open();
+  QTRY_COMPARE(handled.count(), 2);
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig."));
 }
 
 void Form1IntakeTest::readFailureAnswers_data() {

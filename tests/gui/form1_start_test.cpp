@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 // The window as it opens, and the commands that need no running work.
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <optional>
 
 #include "main_window/address_list_view.h"
 #include "main_window/banner_picture.h"
@@ -45,6 +51,26 @@ QWidget* NextTabStop(QWidget& from) {
   return &from;
 }
 
+// Paints as the view's own delegate does and remembers how the view asked it to cut the text.
+class WatchingDelegate final : public QStyledItemDelegate {
+ public:
+  explicit WatchingDelegate(QAbstractItemDelegate& own) : own_(own) {}
+  mutable std::optional<Qt::TextElideMode> elideMode;
+  mutable int textWidth = 0;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    elideMode = option.textElideMode;
+    textWidth = option.rect.width() - option.decorationSize.width();
+    own_.paint(painter, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return own_.sizeHint(option, index);
+  }
+
+ private:
+  QAbstractItemDelegate& own_;
+};
+
 }  // namespace
 
 class Form1StartTest : public QObject {
@@ -62,6 +88,7 @@ class Form1StartTest : public QObject {
   void deleteMarkedKeepsTheRestSorted();
   void arrangementCycle();
   void listStaysDropTargetInEveryArrangement();
+  void longAddressIsCutAtItsEnd();
   void pictureButtonsAndBanner();
   void endWithoutWorkAsksNothing();
   void accessKeyEndsProgram();
@@ -249,6 +276,43 @@ void Form1StartTest::listStaysDropTargetInEveryArrangement() {
     expected.prepend(address);
   }
   QCOMPARE(h.Rows(), expected);
+}
+
+// Cut in the middle, a long address looked like a whole, different address.
+void Form1StartTest::longAddressIsCutAtItsEnd() {
+  WindowHarness h;
+  TempTree tree;
+  const QString address =
+      QStringLiteral("vertrieb.und.kundenbetreuung.sued-west@niederlassung-musterstadt.beispiel-unternehmen.de");
+  QVERIFY(h.DropPathsAndWait({tree.Write(QStringLiteral("lang.txt"), address.toLatin1())}));
+  quorvex::AddressListView& liste = *h.window->Controls().liste;
+  h.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+  QAbstractItemDelegate* own = liste.itemDelegate();
+  WatchingDelegate watching(*own);
+  liste.setItemDelegate(&watching);
+  for (int arrangement = 0; arrangement < quorvex::AddressListView::kArrangementCount; ++arrangement) {
+    liste.SetArrangement(arrangement);
+    watching.elideMode.reset();
+    // The view lays its items out again from the event loop.
+    QTRY_VERIFY(([&] {
+      liste.viewport()->repaint();
+      return watching.elideMode.has_value();
+    }()));
+    QCOMPARE(*watching.elideMode, Qt::ElideRight);
+    // It really is too long for its cell.
+    QVERIFY(QFontMetrics(liste.font()).horizontalAdvance(address) > watching.textWidth);
+
+    // Shown whole as the tooltip.
+    const QRect item = liste.visualRect(liste.model()->index(0, 0));
+    QVERIFY(!item.isEmpty());
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, item.center(), liste.viewport()->mapToGlobal(item.center()));
+    QApplication::sendEvent(liste.viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), address);
+  }
+  liste.setItemDelegate(own);
 }
 
 void Form1StartTest::pictureButtonsAndBanner() {

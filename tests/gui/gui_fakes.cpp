@@ -91,11 +91,8 @@ int ScriptedReader::Reads(const std::string& path) const {
   return found == reads_.end() ? 0 : found->second;
 }
 
-FileReader ScriptedReader::AsFileReader() {
-  return [this](const std::string& path, int& errorNumber) { return Read(path, errorNumber); };
-}
-
-std::string ScriptedReader::Read(const std::string& path, int& errorNumber) {
+ReadableFile ScriptedReader::Open(const std::string& path, bool listedRegular, FolderCache& folders,
+                                  int& errorNumber) const {
   if (const int delay = delayMs_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   std::shared_ptr<Gate> gate;
   {
@@ -112,7 +109,7 @@ std::string ScriptedReader::Read(const std::string& path, int& errorNumber) {
     }
   }
   if (gate) gate->WaitUntilOpen();
-  return ReadWholeFile(path, errorNumber);
+  return FileOpener::Open(path, listedRegular, folders, errorNumber);
 }
 
 }  // namespace quorvex::test

@@ -84,8 +84,8 @@ class Gate {
   std::atomic<bool> reached_{false};
 };
 
-// Reads the real file unless told otherwise for its path.
-class ScriptedReader {
+// Opens the real file unless told otherwise for its path.
+class ScriptedReader final : public FileOpener {
  public:
   // The next `times` reads of path fail with errorNumber.
   void FailTimes(const std::string& path, int times, int errorNumber);
@@ -95,15 +95,14 @@ class ScriptedReader {
   void SlowDownEachRead(int milliseconds) { delayMs_ = milliseconds; }
   int Reads(const std::string& path) const;
 
-  FileReader AsFileReader();
+  ReadableFile Open(const std::string& path, bool listedRegular, FolderCache& folders,
+                    int& errorNumber) const override;
 
  private:
-  std::string Read(const std::string& path, int& errorNumber);
-
   mutable std::mutex mutex_;
-  std::map<std::string, std::pair<int, int>> failures_;  // path -> (times, errno)
-  std::map<std::string, std::shared_ptr<Gate>> gates_;
-  std::map<std::string, int> reads_;
+  mutable std::map<std::string, std::pair<int, int>> failures_;  // path -> (times, errno)
+  mutable std::map<std::string, std::shared_ptr<Gate>> gates_;
+  mutable std::map<std::string, int> reads_;
   std::atomic<int> delayMs_{0};
 };
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
-// The progress beside the status text: files done of files found while a drop is taken in,
-// updated at most ten times a second, gone when the intake ends, and never a change to the
-// texts of the four panels.
+// The progress above the status text: files done of files found while a drop is taken in,
+// updated at most ten times a second, gone when the intake ends, never a change to the texts of
+// the four panels and never drawn over them. ctest runs this at scale 1 and at scale 2.
 #include <QLabel>
 #include <QProgressBar>
+#include <QImage>
 #include <QTest>
 #include <atomic>
 
@@ -23,6 +24,7 @@ class IntakeProgressTest : public QObject {
   void texts_data();
   void texts();
   void showsFilesDoneOfFilesFoundAtMostTenTimesASecond();
+  void coversNoPanel();
   void visibleOnlyWhileTheWindowTakesInADrop();
 };
 
@@ -69,9 +71,7 @@ void IntakeProgressTest::showsFilesDoneOfFilesFoundAtMostTenTimesASecond() {
   QCOMPARE(display.Bar().maximum(), 10);
   QCOMPARE(display.Bar().text(), QStringLiteral("3/10"));
   QCOMPARE(display.Bar().toolTip(), QStringLiteral("3 von 10 Dateien, 1,5 kB von 4,0 kB"));
-  // It stays beside the status text, inside the status line's right edge.
-  QVERIFY(display.Bar().geometry().left() > line.Panel(2).geometry().left());
-  QVERIFY(display.Bar().geometry().right() <= line.Panel(2).geometry().right());
+  QCOMPARE(line.Panel(2).toolTip(), QStringLiteral("3 von 10 Dateien, 1,5 kB von 4,0 kB"));
 
   progress = ScanProgress{9, 12, 3000, 5000};
   asked = 0;
@@ -84,6 +84,57 @@ void IntakeProgressTest::showsFilesDoneOfFilesFoundAtMostTenTimesASecond() {
   QVERIFY(!display.Visible());
   QCOMPARE(line.PanelText(1), QStringLiteral("7 Einträge"));
   QCOMPARE(line.PanelText(2), QStringLiteral("Kunden-Liste.Txt wird gefiltert ... (Datei 3)"));
+  QCOMPARE(line.Panel(2).toolTip(), QString());
+}
+
+// The bar once covered the end of panel 2 and pushed its text aside.
+void IntakeProgressTest::coversNoPanel() {
+  const quorvex::test::FixedClock clock;
+  quorvex::StatusLine line(clock);
+  line.resize(609, 21);
+  line.SetCountText(QStringLiteral("1.234.567 Einträge"));
+  // Long enough to run to the panel's right end, where the bar used to stand.
+  line.SetStatusText(QStringLiteral("Sehr-Langer-Dateiname-Mit-Vielen-Teilen-2004.Txt wird gefiltert ... (Datei 1234567)"));
+  ScanProgress progress{0, 0, 0, 0};
+  IntakeProgressDisplay display(line, [&] { return progress; });
+  line.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&line));
+  const QRect textArea = line.Panel(2).contentsRect();
+  const QImage before = line.grab().toImage();
+
+  display.Start();
+  progress = ScanProgress{500, 1000, 1, 2};
+  QTRY_COMPARE(display.Bar().value(), 500);
+  QVERIFY(display.Visible());
+  const QRect bar = display.Bar().geometry();
+  QVERIFY(!bar.isEmpty());
+  QVERIFY(line.rect().contains(bar));
+  for (int panel = 1; panel <= 4; ++panel) {
+    QVERIFY2(!bar.intersects(line.Panel(panel).geometry()), qPrintable(QStringLiteral("panel %1").arg(panel)));
+  }
+  // It runs along panel 2, and panel 2 keeps its whole width for the text.
+  QCOMPARE(bar.left(), line.Panel(2).geometry().left());
+  QCOMPARE(bar.right(), line.Panel(2).geometry().right());
+  QCOMPARE(line.Panel(2).contentsRect(), textArea);
+
+  // What is drawn: every panel looks as it did without the bar, and the bar shows itself
+  // (half its length in the highlight colour).
+  const QImage during = line.grab().toImage();
+  const qreal scale = during.devicePixelRatio();
+  QCOMPARE(scale, before.devicePixelRatio());
+  const auto devicePixels = [scale](const QRect& r) {
+    return QRect(qRound(r.x() * scale), qRound(r.y() * scale), qRound(r.width() * scale), qRound(r.height() * scale));
+  };
+  for (int panel = 1; panel <= 4; ++panel) {
+    const QRect area = devicePixels(line.Panel(panel).geometry());
+    QVERIFY2(during.copy(area) == before.copy(area), qPrintable(QStringLiteral("panel %1 changed").arg(panel)));
+  }
+  const QRect barPixels = devicePixels(bar);
+  const QColor highlight = display.Bar().palette().color(QPalette::Highlight);
+  const int y = barPixels.center().y();
+  QCOMPARE(during.pixelColor(barPixels.left() + barPixels.width() / 4, y), highlight);
+  QVERIFY(during.pixelColor(barPixels.left() + barPixels.width() * 3 / 4, y) != highlight);
+  display.Stop();
 }
 
 void IntakeProgressTest::visibleOnlyWhileTheWindowTakesInADrop() {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "main_window/address_list_model.h"
 #include "main_window/address_list_view.h"
@@ -22,7 +23,7 @@ WindowHarness::WindowHarness(Reading reading)
           WindowServices{.dialogs = dialogs,
                          .hooks = hooks,
                          .clock = clock,
-                         .readFile = reading == Reading::Scripted ? reader.AsFileReader() : FileReader{}})) {}
+                         .files = reading == Reading::Scripted ? &reader : nullptr})) {}
 
 WindowHarness::~WindowHarness() { window.reset(); }
 
@@ -72,6 +73,19 @@ bool WindowHarness::DropPathsAndWait(const QStringList& paths) {
   QSignalSpy handled(window.get(), &Form1::dropHandled);
   DropPaths(paths);
   return handled.wait(10000);
+}
+
+void WhenModalOpens(std::function<void(QWidget&)> inspect) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, inspect = std::move(inspect)] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      poll->stop();
+      poll->deleteLater();
+      inspect(*modal);
+    }
+  });
+  poll->start();
 }
 
 TempTree::TempTree() { Q_ASSERT(dir_.isValid()); }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ struct WindowHarness {
   // Drops and waits until the drop has been dealt with ("Fertig.").
   bool DropPathsAndWait(const QStringList& paths);
 };
+
+// Runs inspect on the modal dialog as soon as one is open; inspect must close it.
+void WhenModalOpens(std::function<void(QWidget&)> inspect);
 
 class TempTree {
  public:

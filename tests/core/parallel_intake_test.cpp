@@ -20,30 +20,33 @@
 namespace quorvex {
 namespace {
 
-using testing::FaultyReader;
+using testing::FaultyFiles;
 using testing::RecordingHost;
 using testing::TempDir;
 
-IntakeSettings OneByOne() { return IntakeSettings{}; }
+// The reference: one thread, every file read whole.
+IntakeSettings OneByOne() {
+  IntakeSettings settings;
+  settings.reading.wholeUpTo = UINT64_MAX;
+  return settings;
+}
 
-// Small windows, so that the big file of a tree is read in many of them.
+// Small windows and pieces, so that the big file of a tree is read in many of them and handed
+// on in several pieces.
 IntakeSettings Parallel(unsigned jobs, std::size_t maxFiles = 1024) {
   IntakeSettings settings;
   settings.jobs = jobs;
-  settings.reading.source = FileReading::Source::Files;
-  settings.reading.windowedFrom = 4000;
+  settings.reading.wholeUpTo = 4000;
   settings.reading.windowSize = 7;
+  settings.reading.pieceBytes = 3000;
   settings.maxFilesInFlight = maxFiles;
   return settings;
 }
 
-IntakeSettings WithReader(unsigned jobs, FaultyReader& reader) {
+IntakeSettings WithFiles(unsigned jobs, const FaultyFiles& files) {
   IntakeSettings settings;
   settings.jobs = jobs;
-  settings.reading.source = FileReading::Source::Reader;
-  settings.reading.reader = [&reader](const std::string& path, int& errorNumber) {
-    return reader.Read(path, errorNumber);
-  };
+  settings.reading.opener = &files;
   return settings;
 }
 
@@ -55,7 +58,7 @@ struct IntakeRun {
 };
 
 IntakeRun TakeIn(const IntakeSettings& settings, const std::vector<std::string>& paths, RecordingHost& host) {
-  Intake intake(settings);
+  Intake intake(host.Using(settings));
   IntakeRun run;
   run.outcome = intake.TakeIn(paths, host);
   run.events = host.events;
@@ -94,14 +97,14 @@ struct MixedDrop {
   }
 };
 
-TEST(ScanPipeline, ParallelIntakesTellTheHostExactlyWhatOneThreadTellsIt) {
+TEST(ParallelIntake, ParallelIntakesTellTheHostExactlyWhatOneThreadTellsIt) {
   const MixedDrop drop;
   RecordingHost reference;
   const IntakeRun expected = TakeIn(OneByOne(), drop.paths, reference);
   ASSERT_EQ(expected.outcome, IntakeOutcome::Completed);
   ASSERT_GT(expected.count, 50);
 
-  FaultyReader reader;
+  FaultyFiles reader;
   const struct {
     const char* name;
     IntakeSettings settings;
@@ -110,7 +113,7 @@ TEST(ScanPipeline, ParallelIntakesTellTheHostExactlyWhatOneThreadTellsIt) {
       {"two jobs", Parallel(2)},
       {"four jobs, three files in flight", Parallel(4, 3)},
       {"three jobs, one file in flight", Parallel(3, 1)},
-      {"three jobs through a reader", WithReader(3, reader)},
+      {"three jobs through a reader", WithFiles(3, reader)},
   };
   for (const auto& c : cases) {
     RecordingHost host;
@@ -129,7 +132,7 @@ TEST(ScanPipeline, ParallelIntakesTellTheHostExactlyWhatOneThreadTellsIt) {
 // Past a megabyte a worker reads a file in windows rather than whole. Addresses standing
 // across a window's edge, a run longer than a window, a second "@" right behind the edge and
 // a big file without any "@" must come out exactly as one thread reading whole files finds them.
-TEST(ScanPipeline, BigFilesReadAheadInWindowsGiveWhatWholeReadsGive) {
+TEST(ParallelIntake, BigFilesReadAheadInWindowsGiveWhatWholeReadsGive) {
   constexpr std::size_t kWindow = 4096;
   const TempDir temp;
   std::string big;
@@ -153,7 +156,6 @@ TEST(ScanPipeline, BigFilesReadAheadInWindowsGiveWhatWholeReadsGive) {
   ASSERT_EQ(expected.outcome, IntakeOutcome::Completed);
 
   IntakeSettings settings = Parallel(2);
-  settings.reading.windowedFrom = 64 * 1024 * 1024;  // nothing is left to its turn
   settings.reading.windowSize = kWindow;
   RecordingHost host;
   const IntakeRun run = TakeIn(settings, paths, host);
@@ -165,7 +167,7 @@ TEST(ScanPipeline, BigFilesReadAheadInWindowsGiveWhatWholeReadsGive) {
 
 // A host without a status line is spared the per-file texts; everything else it is told, and
 // the file count, stay as they are.
-TEST(ScanPipeline, HostWithoutStatusLineGetsNoFileStatusTexts) {
+TEST(ParallelIntake, HostWithoutStatusLineGetsNoFileStatusTexts) {
   const MixedDrop drop;
   RecordingHost reference;
   const IntakeRun expected = TakeIn(OneByOne(), drop.paths, reference);
@@ -208,7 +210,7 @@ std::string AddressOf(const std::string& path) {
 }
 
 // Waits until the reader has been called for path, or a few seconds have passed.
-bool WaitForRead(const FaultyReader& reader, const std::string& path) {
+bool WaitForRead(const FaultyFiles& reader, const std::string& path) {
   for (int i = 0; i < 500; ++i) {
     const std::vector<std::string> calls = reader.Calls();
     if (std::find(calls.begin(), calls.end(), path) != calls.end()) return true;
@@ -217,7 +219,7 @@ bool WaitForRead(const FaultyReader& reader, const std::string& path) {
   return false;
 }
 
-TEST(ScanPipeline, ReadFailureIsAskedInOrderWhileLaterFilesAreAlreadyScanned) {
+TEST(ParallelIntake, ReadFailureIsAskedInOrderWhileLaterFilesAreAlreadyScanned) {
   const NumberedFolder folder(40);
   const std::vector<std::string> walked = folder.Walked();
   const std::string& failing = walked[10];
@@ -233,13 +235,13 @@ TEST(ScanPipeline, ReadFailureIsAskedInOrderWhileLaterFilesAreAlreadyScanned) {
   for (const auto& c : cases) {
     std::vector<std::string> expected;
     for (const unsigned jobs : {1u, 3u}) {
-      FaultyReader reader;
+      FaultyFiles reader;
       reader.FailTimes(failing, 2, EIO);
       RecordingHost host;
       host.answers[failing] = c.answers;
       bool laterFilesRead = false;
       if (jobs > 1) host.onQuestion = [&](const std::string&) { laterFilesRead = WaitForRead(reader, walked.back()); };
-      const IntakeRun run = TakeIn(WithReader(jobs, reader), {folder.temp / "N"}, host);
+      const IntakeRun run = TakeIn(WithFiles(jobs, reader), {folder.temp / "N"}, host);
       EXPECT_EQ(run.outcome, c.outcome) << c.name;
       if (jobs == 1) {
         expected = run.events;
@@ -262,7 +264,7 @@ TEST(ScanPipeline, ReadFailureIsAskedInOrderWhileLaterFilesAreAlreadyScanned) {
   }
 }
 
-TEST(ScanPipeline, FilterChangeAppliesFromTheFileWhoseTurnComesNext) {
+TEST(ParallelIntake, FilterChangeAppliesFromTheFileWhoseTurnComesNext) {
   const NumberedFolder folder(30);
   const std::string changeAt = "f05@beispiel.de";
   std::vector<std::string> expected;
@@ -286,7 +288,7 @@ TEST(ScanPipeline, FilterChangeAppliesFromTheFileWhoseTurnComesNext) {
   }
 }
 
-TEST(ScanPipeline, StopWhileWorkersAreAheadEndsWhereOneThreadWouldEnd) {
+TEST(ParallelIntake, StopWhileWorkersAreAheadEndsWhereOneThreadWouldEnd) {
   const NumberedFolder folder(200);
   const struct {
     const char* name;
@@ -317,50 +319,60 @@ TEST(ScanPipeline, StopWhileWorkersAreAheadEndsWhereOneThreadWouldEnd) {
   }
 }
 
-TEST(ScanPipeline, FilesInFlightNeverExceedTheWindow) {
+// How far the readers get ahead of what the host has been shown: files are claimed in order,
+// so the n-th opening is of the n-th file.
+struct LeadMeter {
+  FaultyFiles files;
+  std::atomic<std::size_t> worstLead{0};
+  std::atomic<std::size_t> nextIndex{0};
+
+  explicit LeadMeter(const RecordingHost& host) {
+    files.beforeRead = [this, &host](const std::string&) {
+      const std::size_t index = nextIndex++;
+      const std::size_t shown = host.filesShown;
+      const std::size_t lead = index > shown ? index - shown : 0;
+      std::size_t worst = worstLead;
+      while (lead > worst && !worstLead.compare_exchange_weak(worst, lead)) {
+      }
+    };
+  }
+};
+
+TEST(ParallelIntake, FilesInFlightNeverExceedTheWindow) {
   const NumberedFolder folder(300);
   const std::vector<std::string> walked = folder.Walked();
   constexpr std::size_t kWindow = 4;
 
-  FaultyReader reader;
   RecordingHost host;
-  std::atomic<std::size_t> worstLead{0};
-  std::atomic<std::size_t> nextIndex{0};
-  reader.beforeRead = [&](const std::string&) {
-    // Files are claimed in order, so the n-th read is of the n-th file.
-    const std::size_t index = nextIndex++;
-    const std::size_t shown = host.filesShown;
-    const std::size_t lead = index > shown ? index - shown : 0;
-    std::size_t worst = worstLead;
-    while (lead > worst && !worstLead.compare_exchange_weak(worst, lead)) {
-    }
-  };
-  IntakeSettings settings = WithReader(3, reader);
+  LeadMeter meter(host);
+  IntakeSettings settings = WithFiles(3, meter.files);
   settings.maxFilesInFlight = kWindow;
-  Intake intake(settings);
+  Intake intake(host.Using(settings));
   EXPECT_EQ(intake.TakeIn({folder.temp / "N"}, host), IntakeOutcome::Completed);
   EXPECT_EQ(host.filesShown, walked.size());
-  EXPECT_LE(intake.PeakFilesInFlight(), kWindow);
   // One file may be taken off the queue and not yet shown while the next is claimed.
-  EXPECT_LE(worstLead.load(), kWindow + 1);
+  EXPECT_LE(meter.worstLead.load(), kWindow + 1);
 
-  // Held bytes stop the claiming too: with room for nothing, no worker gets further ahead
+  // Held bytes stop the claiming too: with room for nothing, no reader gets further ahead
   // than the file it is reading.
   RecordingHost tight;
-  IntakeSettings tightSettings = Parallel(3);
+  LeadMeter tightMeter(tight);
+  IntakeSettings tightSettings = WithFiles(3, tightMeter.files);
   tightSettings.maxBytesInFlight = 1;
-  Intake tightIntake(tightSettings);
+  Intake tightIntake(tight.Using(tightSettings));
   EXPECT_EQ(tightIntake.TakeIn({folder.temp / "N"}, tight), IntakeOutcome::Completed);
   EXPECT_EQ(tight.filesShown, walked.size());
-  EXPECT_LE(tightIntake.PeakFilesInFlight(), 3u);
+  EXPECT_LE(tightMeter.worstLead.load(), 3u + 1u);
 }
 
-TEST(ScanPipeline, CountGoesOnAcrossDropsAndProgressIsToldAtTheEnd) {
+TEST(ParallelIntake, CountGoesOnAcrossDropsAndProgressIsToldAtTheEnd) {
   const NumberedFolder folder(12);
-  Intake intake(Parallel(2));
   RecordingHost first;
-  intake.TakeIn({folder.temp / "N"}, first);
   RecordingHost second;
+  // Both drops fetch their filters through the second host, whose lines the test reads.
+  Intake intake(second.Using(Parallel(2)));
+  intake.TakeIn({folder.temp / "N"}, first);
+  second.events.clear();
   intake.TakeIn({folder.files[3]}, second);
   EXPECT_EQ(second.events[1], "filters /");
   EXPECT_EQ(second.events[2], "status F03.Txt wird gefiltert ... (Datei 13)");

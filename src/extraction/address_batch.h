@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// The addresses found in one file (or one piece of a big one), in the order the scan found
+// them, on their way from the reader to the list or the command's output: the one batch that
+// carries found addresses, whoever reads and whoever takes them.
+//
+// Packed: the texts stand one behind the other in one string, so a batch costs a few
+// allocations instead of one per address, and keeps its room when it is cleared and filled
+// again. Each address also names the member it was found in (a part of a mail, a file in an
+// archive); member 0 is the file itself.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvex {
+
+class AddressBatch {
+ public:
+  // Where an address was found inside its file: an index into the batch's member names.
+  using Member = std::uint32_t;
+  static constexpr Member kFileItself = 0;
+
+  std::size_t Size() const noexcept { return entries_.size(); }
+  bool Empty() const noexcept { return entries_.empty(); }
+
+  // address: lower-case, as the scanner hands it over.
+  void Append(std::string_view address, Member member = kFileItself) {
+    text_.append(address);
+    entries_.push_back(Entry{text_.size(), member});
+  }
+
+  std::string_view At(std::size_t i) const noexcept {
+    const std::size_t begin = i == 0 ? 0 : entries_[i - 1].end;
+    return std::string_view(text_).substr(begin, entries_[i].end - begin);
+  }
+  Member MemberOf(std::size_t i) const noexcept { return entries_[i].member; }
+
+  // A new member name (the chain of names inside the file, joined for showing); its index.
+  Member AddMember(std::string chain) {
+    if (members_.empty()) members_.emplace_back();  // kFileItself
+    members_.push_back(std::move(chain));
+    return static_cast<Member>(members_.size() - 1);
+  }
+  // "" for kFileItself.
+  std::string_view MemberName(Member member) const noexcept {
+    return member < members_.size() ? std::string_view(members_[member]) : std::string_view();
+  }
+
+  // Keeps the addresses for which keep(address) holds, in order.
+  template <typename Keep>
+  void KeepIf(Keep&& keep) {
+    std::size_t write = 0;
+    std::size_t kept = 0;
+    std::size_t begin = 0;
+    for (const Entry& entry : entries_) {
+      const std::string_view address = std::string_view(text_).substr(begin, entry.end - begin);
+      begin = entry.end;
+      if (!keep(address)) continue;
+      // Moves forward only: the kept text never lies behind where it goes.
+      std::memmove(text_.data() + write, address.data(), address.size());
+      write += address.size();
+      entries_[kept++] = Entry{write, entry.member};
+    }
+    text_.resize(write);
+    entries_.resize(kept);
+  }
+
+  // Empty again; the room stays for the next file.
+  void Clear() noexcept {
+    text_.clear();
+    entries_.clear();
+    members_.clear();
+  }
+  // The memory the batch holds, for bounding what waits between threads.
+  std::size_t HeldBytes() const noexcept {
+    std::size_t bytes = text_.capacity() + entries_.capacity() * sizeof(Entry);
+    for (const std::string& name : members_) bytes += sizeof(std::string) + name.capacity();
+    return bytes;
+  }
+
+ private:
+  struct Entry {
+    std::size_t end = 0;  // in text_, behind the address
+    Member member = kFileItself;
+  };
+  std::string text_;
+  std::vector<Entry> entries_;
+  std::vector<std::string> members_;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// The addresses a list holds, each once: the one duplicate test of the program, for the
+// window's list and the command alike.
+//
+// Texts live in an arena (texts_) and are found through an open-addressing index (index_);
+// a stored text stays where it is, so a row may keep its handle. A list of many addresses
+// outgrows the processor's caches and every lookup waits for memory, so a batch is looked up
+// in stages: the slots of a few texts fetched ahead, then the texts those slots point at, then
+// the comparisons, which find both at hand and overlap their waits instead of adding them up.
+//
+// Texts are compared byte for byte: callers hand in lower-case addresses, so equal bytes is
+// the list's "equal, ignoring case".
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "extraction/text_arena.h"
+#include "extraction/text_index.h"
+
+namespace quorvex {
+
+class AddressSet {
+ public:
+  struct Stored {
+    TextArena::Handle text = nullptr;
+    std::uint64_t hash = 0;
+    std::string_view View() const noexcept { return TextArena::View(text); }
+  };
+
+  // Texts looked up together in InsertEach.
+  static constexpr std::size_t kStage = 16;
+
+  std::size_t Size() const noexcept { return size_; }
+  bool Contains(std::string_view text) const noexcept { return index_.Contains(text, TextIndex::HashOf(text)); }
+
+  // Looks up count texts, textAt(i) for i in 0..count-1, in order, and stores each new one;
+  // onNew(i, stored) is told of every new one, in order, and must not throw. A text that
+  // stands twice in the batch is new only the first time. Throws std::bad_alloc; the texts
+  // stored until then stay stored (and were told of).
+  template <typename TextAt, typename OnNew>
+  void InsertEach(std::size_t count, TextAt&& textAt, OnNew&& onNew) {
+    std::array<std::uint64_t, kStage> hashes{};
+    for (std::size_t first = 0; first < count; first += kStage) {
+      const std::size_t stage = count - first < kStage ? count - first : kStage;
+      for (std::size_t i = 0; i < stage; ++i) {
+        hashes[i] = TextIndex::HashOf(textAt(first + i));
+        index_.Prefetch(hashes[i]);
+      }
+      for (std::size_t i = 0; i < stage; ++i) index_.PrefetchText(hashes[i]);
+      for (std::size_t i = 0; i < stage; ++i) {
+        const std::string_view text = textAt(first + i);
+        if (index_.Contains(text, hashes[i])) continue;
+        onNew(first + i, Store(text, hashes[i]));
+      }
+    }
+  }
+
+  // Stores one text unless it is there already; the stored text, or a null one.
+  Stored Insert(std::string_view text);
+
+  void Clear() noexcept;
+
+  // Keeps exactly the given texts, all of them stored here (a list after deleting rows): the
+  // index is built anew, and once most of the arena holds texts no longer kept, the kept ones
+  // move to a fresh arena and their handles are updated in place. Throws std::bad_alloc and
+  // then leaves the set as it was.
+  void KeepOnly(std::span<Stored> kept);
+
+ private:
+  // Everything that can fail comes before the index learns of the text.
+  Stored Store(std::string_view text, std::uint64_t hash) {
+    index_.ReserveOneMore();
+    const Stored stored{texts_.Store(text), hash};
+    index_.Insert(stored.text, hash);
+    ++size_;
+    return stored;
+  }
+
+  TextArena texts_;
+  TextIndex index_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// What an intake hands to the one who takes it in (the window's list, the command's output),
+// and the little it asks of it. Everything here is called on the thread that takes the
+// intake in, in the order of the drop: its paths one after the other, a folder's files in the
+// order of the walk.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extraction/address_batch.h"
+#include "extraction/folder_walk.h"
+#include "extraction/scan_progress.h"
+
+namespace quorvex {
+
+// One thing the intake did or found.
+struct IntakeEvent {
+  enum class Kind : unsigned char {
+    Status,       // text: the status line's new text
+    Refused,      // text: the finished message for a dropped path that is not taken in
+    WalkProblem,  // problem: an entry inside a dropped folder that the walk had to skip
+    Walked,       // files: a dropped folder's files, in the order they are about to be scanned
+    Found,        // path, addresses: what a file (or the next piece of a big one) holds that
+                  // passed the rules and the filters, in order; not yet de-duplicated
+    Notice,       // path, text: something about a file worth a word that did not stop it
+  };
+  explicit IntakeEvent(Kind what = Kind::Status) : kind(what) {}
+
+  Kind kind;
+  std::string_view text;
+  std::string_view path;
+  const AddressBatch* addresses = nullptr;
+  const WalkProblem* problem = nullptr;
+  const std::vector<std::string>* files = nullptr;
+};
+
+// A file that could not be read; the question to the user is ReadFailureMessage(path).
+struct ReadFailure {
+  std::string path;
+  int errorNumber = 0;
+};
+
+enum class ReadFailureAnswer { Retry, Skip, Cancel };  // Yes, No, Cancel
+
+class IntakeHost {
+ public:
+  virtual ~IntakeHost() = default;
+  // The next event. Returning false ends the intake (as StopRequested does).
+  virtual bool Take(const IntakeEvent& event) = 0;
+  // The read-failure question, asked at the file's turn: everything found before it has been
+  // taken already.
+  virtual ReadFailureAnswer AskReadFailure(const ReadFailure& failure) = 0;
+  // How far the intake has come; at most about ten times a second, and once at its end.
+  virtual void ShowProgress(const ScanProgress& progress) { (void)progress; }
+  // Asked between files; true ends the intake early.
+  virtual bool StopRequested() { return false; }
+};
+
+// "Kunden-Liste.Txt wird gefiltert ... (Datei 3)"
+std::string FilteringStatusText(std::string_view path, std::int32_t fileNumber);
+
+// The read-failure question's text for a path.
+std::string ReadFailureMessage(std::string_view path);
+
+// The two refusal texts for a dropped path.
+std::string PathUnreadableMessage(std::string_view path);
+std::string PathInvalidMessage(std::string_view path);
+
+}  // namespace quorvex

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// The ordered, bounded queue behind an intake with reader threads, and those readers.
+//
+// One thread (the walker) lays out what the intake does, in order: status texts, refused
+// paths, walk problems, walked folders, files. Readers read and scan the files ahead of their
+// turn, with the shape rules only; the consumer takes everything back in exactly the walker's
+// order and does the per-file steps at each file's turn, so the list, its order, the file
+// count and every status text are those of one thread.
+//
+// Files and steps travel in two queues. A folder's files go to the readers while the walk
+// still runs, so reading overlaps with walking; the steps that hand them on follow only once
+// the walk is over, after its messages. Each File step stands for the next file of the file
+// queue, which holds the files in the same order.
+//
+// This is the intake's only flow control: at most maxFilesInFlight files are claimed and not
+// yet taken, and readers stop claiming while what such files found reaches maxBytesInFlight.
+// A big file hands its findings on in pieces; while its turn has not come, its reader waits
+// once a few pieces are held, so a file of any size costs bounded memory.
+//
+// A reader's read-failure question waits in the file's slot until everything before the file
+// has been taken; the consumer then asks it and hands the answer back.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "extraction/file_findings.h"
+#include "extraction/file_reader.h"
+#include "extraction/folder_walk.h"
+#include "extraction/scan_progress.h"
+
+namespace quorvex {
+
+struct QueueLimits {
+  unsigned readers = 2;
+  std::size_t maxFilesInFlight = 1024;
+  std::size_t maxBytesInFlight = 64 * 1024 * 1024;
+  // Added to the readers' nice value: a window lets its user-interface thread go first.
+  int readerNiceness = 0;
+};
+
+// A file for the readers.
+struct FileToRead {
+  std::string path;
+  bool listedRegular = false;  // see WalkHooks::listedRegular
+};
+
+// One step of the intake in the walker's order.
+struct IntakeStep {
+  enum class Kind : unsigned char { Status, Refused, WalkProblem, StopCheck, Walked, File };
+  Kind kind = Kind::Status;
+  std::string text;                                       // Status, Refused
+  WalkProblem problem{};                                  // WalkProblem
+  std::shared_ptr<const std::vector<std::string>> files;  // Walked
+};
+
+class IntakeQueue {
+ public:
+  // wake: called (on any thread, never under a lock) when something became ready for a consumer
+  // that is not waiting in Take; it must only post, never call the consumer. May be empty.
+  IntakeQueue(const QueueLimits& limits, const ReadSettings& reading, ProgressCounters& progress,
+              std::function<void()> wake = {});
+  ~IntakeQueue();
+  IntakeQueue(const IntakeQueue&) = delete;
+  IntakeQueue& operator=(const IntakeQueue&) = delete;
+
+  // Walker side; each returns false once the queue is ending: the walker should stop.
+  // Files to read, in the order their File steps will come; several at once for one wake-up.
+  bool PushFiles(std::vector<FileToRead>& files);
+  // Steps, several at once; steps is emptied.
+  bool PushSteps(std::vector<IntakeStep>& steps);
+  // Nothing more will be pushed.
+  void Close();
+  bool Ending() const;
+
+  // Consumer side.
+  struct Item {
+    enum class Kind : unsigned char { Step, Piece, Question };
+    Kind kind = Kind::Step;
+    IntakeStep step;       // Step
+    std::string path;      // Piece, Question: the file
+    FileFindings piece;    // Piece
+    ReadFailure failure;   // Question: answer it with Answer before taking more
+  };
+  enum class Next { Items, NotYet, End };
+  // Appends every item that is ready, in order, to items; a question is the last one. Waits up
+  // to wait for the first. NotYet when nothing was ready by then; End once the walker closed
+  // and everything was taken, or the queue is ending.
+  Next Take(std::vector<Item>& items, std::chrono::milliseconds wait);
+  void Answer(ReadFailureAnswer answer);
+  // Everything taken has been handled: its room in flight is free again, and the room of its
+  // pieces goes back to the readers to fill again (one allocation per file, freed on another
+  // thread, cost more than scanning a small file). items is emptied.
+  void GiveBack(std::vector<Item>& items);
+
+  // Wakes every wait and stops the readers; what they were doing is dropped. Joined here or in
+  // the destructor.
+  void End();
+
+ private:
+  struct FileSlot {
+    std::string path;
+    bool listedRegular = false;
+    enum class State : unsigned char { Waiting, Claimed, Done } state = State::Waiting;
+    std::deque<FileFindings> pieces;  // handed on, not yet taken; the last one once Done
+    std::optional<ReadFailure> question;
+    std::optional<ReadFailureAnswer> answer;
+    bool questionTaken = false;
+    std::size_t heldBytes = 0;
+  };
+  class SlotTurn;
+
+  void ReaderLoop();
+  // The next file to claim, or null; called with the lock held.
+  FileSlot* Claim();
+  bool FrontReady() const;
+  bool HasRoom() const;
+  // Room enough again to wake the readers: each wake-up costs about as much as reading a small
+  // file, so sleeping readers are woken only once half the window is free.
+  bool HasRoomToWake() const;
+  // Whether a waiting consumer should be woken now: not for every file but once a batch is
+  // ready, or when nothing else is being worked on.
+  bool WorthWakingConsumer() const;
+  // Called with the lock held; the wake is sent once unlocked.
+  void NotifyConsumer(std::unique_lock<std::mutex>& lock, bool always);
+  FileFindings SpareFindings();
+
+  const QueueLimits limits_;
+  const ReadSettings reading_;
+  ProgressCounters& progress_;
+  const std::function<void()> wake_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable readyChanged_;  // the consumer waits here
+  std::condition_variable workChanged_;   // readers wait here for files, room, answers or their turn
+  std::deque<IntakeStep> steps_;
+  std::deque<FileSlot> files_;  // references stay valid while others come and go at the ends
+  std::vector<FileFindings> spare_;
+  std::size_t claimIndex_ = 0;  // in files_: the first file no reader has claimed
+  std::size_t filesInFlight_ = 0;  // claimed and not yet given back by the consumer
+  std::size_t bytesInFlight_ = 0;
+  std::size_t takenFiles_ = 0;     // taken by the consumer, not yet given back
+  std::size_t takenBytes_ = 0;
+  std::size_t working_ = 0;     // claimed, not yet done
+  std::size_t readyFiles_ = 0;  // done, not yet taken
+  unsigned readersWaiting_ = 0;
+  bool consumerWaiting_ = false;
+  bool wakePending_ = false;
+  bool closed_ = false;
+  bool ending_ = false;
+  std::vector<std::thread> readers_;
+};
+
+}  // namespace quorvex

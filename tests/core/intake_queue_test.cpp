@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+// The queue between the readers and the consumer: everything comes out in the walker's order,
+// a reader's question stands where its file stands, and ending the queue wakes every wait.
+#include "extraction/intake_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recording_host.h"
+#include "temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+using testing::FaultyFiles;
+using testing::TempDir;
+
+IntakeStep StepOf(IntakeStep::Kind kind, std::string text = {}) {
+  IntakeStep step;
+  step.kind = kind;
+  step.text = std::move(text);
+  return step;
+}
+
+// Waits until the opener has been called for every path, or a few seconds have passed.
+bool WaitForOpenings(const FaultyFiles& files, std::size_t count) {
+  for (int i = 0; i < 500 && files.Calls().size() < count; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return files.Calls().size() >= count;
+}
+
+TEST(IntakeQueue, ItemsComeInTheWalkersOrderWithEachQuestionWhereItsFileStands) {
+  const TempDir temp;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) paths.push_back(temp.WriteFile("f" + std::to_string(i) + ".txt", "x" + std::to_string(i) + "@y.de"));
+  FaultyFiles files;
+  files.FailTimes(paths[17], 2, EIO);
+  ReadSettings reading;
+  reading.opener = &files;
+  ProgressCounters progress;
+  IntakeQueue queue(QueueLimits{3, 8, 1 << 20, 0}, reading, progress);
+
+  std::vector<FileToRead> toRead;
+  std::vector<IntakeStep> steps;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    toRead.push_back(FileToRead{paths[i]});
+    steps.push_back(StepOf(IntakeStep::Kind::Status, "vor " + std::to_string(i)));
+    steps.push_back(StepOf(IntakeStep::Kind::File));
+  }
+  ASSERT_TRUE(queue.PushFiles(toRead));
+  ASSERT_TRUE(queue.PushSteps(steps));
+  queue.Close();
+
+  std::vector<std::string> seen;
+  std::vector<IntakeQueue::Item> items;
+  for (;;) {
+    const IntakeQueue::Next next = queue.Take(items, std::chrono::milliseconds(5000));
+    ASSERT_NE(next, IntakeQueue::Next::NotYet) << "nothing came for five seconds";
+    if (next == IntakeQueue::Next::End) break;
+    for (IntakeQueue::Item& item : items) {
+      switch (item.kind) {
+        case IntakeQueue::Item::Kind::Step:
+          seen.push_back(item.step.text);
+          break;
+        case IntakeQueue::Item::Kind::Question:
+          seen.push_back("ask " + item.path);
+          queue.Answer(ReadFailureAnswer::Retry);
+          break;
+        case IntakeQueue::Item::Kind::Piece:
+          seen.push_back("file " + item.path + " " + std::to_string(item.piece.addresses.Size()));
+          break;
+      }
+    }
+    queue.GiveBack(items);
+  }
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    expected.push_back("vor " + std::to_string(i));
+    if (i == 17) expected.insert(expected.end(), 2, "ask " + paths[i]);
+    expected.push_back("file " + paths[i] + " 1");
+  }
+  EXPECT_EQ(seen, expected);
+}
+
+// A reader waiting for an answer, and a reader of a big file waiting for its turn, must both
+// wake when the queue ends; otherwise ending the program would hang on joining them.
+TEST(IntakeQueue, EndWakesEveryWaitOfTheReaders) {
+  const TempDir temp;
+  const std::string asking = temp.WriteFile("frage.txt", "a@b.de");
+  std::string big;
+  while (big.size() < 100000) big += "kunde" + std::to_string(big.size()) + "@firma.de ";
+  const std::string waiting = temp.WriteFile("gross.txt", big);
+  FaultyFiles files;
+  files.FailTimes(asking, 1, EIO);
+  ReadSettings reading;
+  reading.opener = &files;
+  reading.wholeUpTo = 1000;
+  reading.windowSize = 100;
+  reading.pieceBytes = 100;
+  ProgressCounters progress;
+  auto queue = std::make_unique<IntakeQueue>(QueueLimits{2, 8, 1 << 20, 0}, reading, progress);
+  std::vector<FileToRead> toRead{FileToRead{asking}, FileToRead{waiting}};
+  std::vector<IntakeStep> steps{StepOf(IntakeStep::Kind::File), StepOf(IntakeStep::Kind::File)};
+  ASSERT_TRUE(queue->PushFiles(toRead));
+  ASSERT_TRUE(queue->PushSteps(steps));
+  ASSERT_TRUE(WaitForOpenings(files, 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both are waiting by now
+
+  std::future<void> ended = std::async(std::launch::async, [&queue] { queue.reset(); });
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a reader did not wake";
+}
+
+}  // namespace
+}  // namespace quorvex
