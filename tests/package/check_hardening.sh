@@ -40,7 +40,8 @@ for program in usr/bin/quorvex-scan usr/lib/quorvex/quorvex; do
   grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program ruft den Stapelschutz nicht auf"
   sections=$(readelf -SW "$elf")
   if grep -Eq '\.symtab|\.debug_|\.comment' <<<"$sections"; then
-    fail "$program ist nicht ganz gestrippt: $(grep -Eo '\.symtab|\.debug_[a-z_]+|\.comment' <<<"$sections" | sort -u | tr '\n' ' ')"
+    left=$(grep -Eo '\.symtab|\.debug_[a-z_]+|\.comment' <<<"$sections" | sort -u | tr '\n' ' ')
+    fail "$program ist nicht ganz gestrippt: $left"
   fi
 done
 

@@ -16,7 +16,8 @@ matches=$(mktemp "${TMPDIR:-/tmp}/zsh-complete-XXXXXX")
 
 zpty shell zsh -f -i
 zpty -w shell "PROMPT=''; fpath=(${(q)folder} \$fpath); autoload -Uz compinit; compinit -u -D"
-zpty -w shell "compadd () { local -a __hits; builtin compadd -O __hits \"\$@\"; print -rl -- \$__hits >> ${(q)matches}; builtin compadd \"\$@\" }"
+zpty -w shell "compadd () { local -a __hits; builtin compadd -O __hits \"\$@\";" \
+              "print -rl -- \$__hits >> ${(q)matches}; builtin compadd \"\$@\" }"
 zpty -w shell "bindkey '^I' complete-word"
 # Keys typed while a completion runs cut it short, so the line is emptied only once the
 # completion has said it is done; the marker's output differs from its echo.

@@ -18,7 +18,8 @@ fail() { echo "FEHLER: $*" >&2; exit 1; }
 # written in capitals, between filler text.
 tree="$work/baum"
 RANDOM=7
-folders=("$tree/kunden" "$tree/kunden/2025" "$tree/lieferanten" "$tree/archiv/alt" "$tree/archiv/neu" "$tree/Ablage mit Leerzeichen")
+folders=("$tree/kunden" "$tree/kunden/2025" "$tree/lieferanten" "$tree/archiv/alt" "$tree/archiv/neu"
+         "$tree/Ablage mit Leerzeichen")
 mkdir -p "${folders[@]}"
 pool=()
 for ((i = 0; i < 500; i++)); do pool+=("person$i@firma$((i % 13)).de"); done
