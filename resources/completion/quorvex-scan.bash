@@ -6,8 +6,8 @@
 _quorvex_scan() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
-  local options='-o --output --csv --sort --contains --exclude --files-from -j --jobs
-                 --progress --no-progress -h --help -V --version'
+  local options='-o --output --csv --sort -d --deep --with-source --json --contains --exclude
+                 --files-from -j --jobs --progress --no-progress -h --help -V --version'
 
   # After "--" every word is a path, even one that begins with "-".
   local i

@@ -24,6 +24,12 @@ inline constexpr std::string_view kHelp =
     "                         vorhandene Datei wird ersetzt; \"-\" ist die Standardausgabe\n"
     "      --csv              mit -o: als CSV-Datei mit der Kopfzeile \"E-Mail-Adresse\"\n"
     "      --sort             aufsteigend sortiert, erst nach dem Durchsuchen ausgeben\n"
+    "  -d, --deep             Tiefensuche: auch in Mail-Teilen, Archiven, Office-Dateien,\n"
+    "                         PDF und UTF-16-Text suchen\n"
+    "      --with-source      hinter jeder Adresse, durch Tabulatoren getrennt, die Datei\n"
+    "                         und, in einem Archiv, den Eintrag, wo sie zuerst stand\n"
+    "      --json             jede Adresse als JSON-Objekt mit \"address\", \"path\" und,\n"
+    "                         in einem Archiv, \"member\"\n"
     "      --contains TEXT    nur Adressen, die TEXT enthalten\n"
     "      --exclude TEXT     keine Adressen, die TEXT enthalten\n"
     "                         (Leerzeichen am Rand zählen nicht, Groß-/Kleinschreibung\n"
@@ -67,8 +73,6 @@ inline constexpr std::string_view kUnknownOptionTemplate = "Unbekannte Option: %
 inline constexpr std::string_view kOptionValueTemplate = "Die Option %1 erwartet genau einen Wert.";
 inline constexpr std::string_view kJobsValueTemplate = "Die Option --jobs erwartet eine ganze Zahl von 1 bis %1.";
 inline constexpr std::string_view kBadCallTemplate = "Ungültiger Aufruf: %1";
-
-// An endless path list (--files-from /dev/zero) or a list bigger than memory.
 
 // %1 the path, %2 the reason.
 inline constexpr std::string_view kPathListUnreadableTemplate =

@@ -303,14 +303,15 @@ void Form1StartTest::longAddressIsCutAtItsEnd() {
     // It really is too long for its cell.
     QVERIFY(QFontMetrics(liste.font()).horizontalAdvance(address) > watching.textWidth);
 
-    // Shown whole as the tooltip.
+    // Shown whole as the tooltip, with where it was found on the line below.
     const QRect item = liste.visualRect(liste.model()->index(0, 0));
     QVERIFY(!item.isEmpty());
     QToolTip::hideText();
     QHelpEvent help(QEvent::ToolTip, item.center(), liste.viewport()->mapToGlobal(item.center()));
     QApplication::sendEvent(liste.viewport(), &help);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), address);
+    QCOMPARE(QToolTip::text().section(QLatin1Char('\n'), 0, 0), address);
+    QVERIFY(QToolTip::text().section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("Gefunden in: /")));
   }
   liste.setItemDelegate(own);
 }

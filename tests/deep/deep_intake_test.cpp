@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+// Deep search on the whole road, from a dropped folder to the host: what containers hold is
+// found only when it is asked for, tagged with the member it was found in, in the same order
+// for any number of jobs; hostile files end within their limits and the files after them are
+// scanned.
+#include <archive.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "deep_test_support.h"
+#include "extraction/intake.h"
+#include "temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+using deep::testing::Compress;
+using deep::testing::MakeArchive;
+using deep::testing::MakeDocx;
+using deep::testing::MakeZip;
+using deep::testing::Member;
+
+// Writes down every address with where it was found, and every notice.
+class SourceHost : public IntakeHost {
+ public:
+  std::vector<std::string> found;    // "address | path | member"
+  std::vector<std::string> notices;
+
+  bool Take(const IntakeEvent& event) override {
+    if (event.kind == IntakeEvent::Kind::Notice) notices.emplace_back(event.text);
+    if (event.kind != IntakeEvent::Kind::Found) return true;
+    for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
+      found.push_back(std::string(event.addresses->At(i)) + " | " + std::string(event.path) + " | " +
+                      std::string(event.addresses->MemberName(event.addresses->MemberOf(i))));
+    }
+    return true;
+  }
+  ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return ReadFailureAnswer::Skip; }
+};
+
+SourceHost TakeIn(const std::vector<std::string>& paths, bool deep, unsigned jobs) {
+  IntakeSettings settings;
+  settings.jobs = jobs;
+  settings.reading.deep = deep;
+  SourceHost host;
+  Intake intake(settings);
+  EXPECT_EQ(intake.TakeIn(paths, host), IntakeOutcome::Completed);
+  return host;
+}
+
+bool Holds(const std::vector<std::string>& found, const std::string& line) {
+  return std::find(found.begin(), found.end(), line) != found.end();
+}
+
+TEST(DeepIntake, FindsWhatContainersHoldOnlyWhenAskedAndNamesTheMember) {
+  const testing::TempDir temp;
+  const std::string docx = MakeDocx(
+      "<w:document><w:body><w:p><w:r><w:t>Bitte an max</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+      "<w:t>.mustermann@firma.de</w:t></w:r></w:p><w:p><w:r><w:t>schreiben</w:t></w:r></w:p></w:body></w:document>");
+  const std::string zip = temp.WriteFile("D/paket.zip", MakeZip({Member{"ordner/brief.docx", docx}}));
+  const std::string mail = temp.WriteFile(
+      "D/rundbrief.eml",
+      "From: Anna <anna.absender@beispiel.de>\r\nTo: team@beispiel.de\r\nSubject: Test\r\n"
+      "Date: Mon, 1 Jun 2026 10:00:00 +0200\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+      "Schreib an qp.so=\r\nft@firma.de bitte\r\n");
+  const std::string page = temp.WriteFile("D/seite.html", "<a href=\"mailto:info%40laden.de\">info&#64;laden.de</a>");
+  const std::vector<std::string> paths{temp / "D"};
+
+  const SourceHost plain = TakeIn(paths, false, 1);
+  EXPECT_TRUE(Holds(plain.found, "ft@firma.de | " + mail + " | ")) << "the raw scan cuts the address";
+  for (const std::string& line : plain.found) {
+    EXPECT_EQ(line.find("mustermann"), std::string::npos) << line;
+    EXPECT_EQ(line.find("info@laden.de"), std::string::npos) << line;
+  }
+
+  const SourceHost deep = TakeIn(paths, true, 1);
+  EXPECT_TRUE(Holds(deep.found, "max.mustermann@firma.de | " + zip + " | ordner/brief.docx \u203a word/document.xml"));
+  EXPECT_TRUE(Holds(deep.found, "qp.soft@firma.de | " + mail + " | "));
+  EXPECT_TRUE(Holds(deep.found, "anna.absender@beispiel.de | " + mail + " | "));
+  EXPECT_TRUE(Holds(deep.found, "info@laden.de | " + page + " | "));
+  EXPECT_FALSE(Holds(deep.found, "ft@firma.de | " + mail + " | ")) << "a decoded mail replaces its raw bytes";
+  EXPECT_TRUE(deep.notices.empty());
+
+  for (const unsigned jobs : {2u, 3u}) {
+    const SourceHost parallel = TakeIn(paths, true, jobs);
+    EXPECT_EQ(parallel.found, deep.found) << jobs << " jobs";
+  }
+}
+
+// A bomb, an encrypted and a broken archive each end with a notice naming the file; the plain
+// file behind each is scanned; nothing takes long or much memory.
+TEST(DeepIntake, HostileFilesEndWithANoticeAndTheFilesAfterThemAreScanned) {
+  const testing::TempDir temp;
+  // 64 MiB of zeros, compressed: far past the compression ratio allowed.
+  std::string zeros(std::size_t{1} << 20, '\0');
+  std::string bomb;
+  {
+    std::string big;
+    big.reserve(std::size_t{64} << 20);
+    for (int i = 0; i < 64; ++i) big += zeros;
+    bomb = Compress(ARCHIVE_FILTER_GZIP, big);
+  }
+  std::vector<std::string> paths;
+  paths.push_back(temp.WriteFile("1-bombe.gz", bomb));
+  paths.push_back(temp.WriteFile("2-danach.txt", "nach.der.bombe@beispiel.de"));
+  paths.push_back(temp.WriteFile(
+      "3-geheim.zip", MakeArchive({ARCHIVE_FORMAT_ZIP, 0, "zip:encryption=zipcrypt", "kennwort"},
+                                  {Member{"innen.txt", "geheim@beispiel.de"}})));
+  paths.push_back(temp.WriteFile("4-danach.txt", "nach.dem.geheimnis@beispiel.de"));
+  const std::string whole = MakeZip({Member{"a.txt", std::string(5000, 'x') + " kaputt@beispiel.de"}});
+  paths.push_back(temp.WriteFile("5-kaputt.zip", whole.substr(0, whole.size() / 2)));
+  paths.push_back(temp.WriteFile("6-danach.txt", "nach.dem.bruch@beispiel.de"));
+
+  const auto started = std::chrono::steady_clock::now();
+  const SourceHost host = TakeIn(paths, true, 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2));
+  for (const std::string& line : {"nach.der.bombe@beispiel.de | " + paths[1] + " | ",
+                                  "nach.dem.geheimnis@beispiel.de | " + paths[3] + " | ",
+                                  "nach.dem.bruch@beispiel.de | " + paths[5] + " | "}) {
+    EXPECT_TRUE(Holds(host.found, line)) << line;
+  }
+  EXPECT_FALSE(Holds(host.found, "geheim@beispiel.de | " + paths[2] + " | innen.txt"));
+  ASSERT_GE(host.notices.size(), 3u);
+  const auto noticeAbout = [&host](const std::string& path, const std::string& words) {
+    for (const std::string& notice : host.notices) {
+      if (notice.find("'" + path) != std::string::npos && notice.find(words) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(noticeAbout(paths[0], "beim Entpacken"));
+  EXPECT_TRUE(noticeAbout(paths[2], "verschlüsselt"));
+  EXPECT_TRUE(noticeAbout(paths[4], "beschädigt"));
+}
+
+}  // namespace
+}  // namespace quorvex
