@@ -40,6 +40,7 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   settings.reading.deep = options.deep;
   settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
   settings.turn.fileStatus = false;
+  settings.namedStreams = true;
   return settings;
 }
 

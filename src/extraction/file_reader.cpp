@@ -43,30 +43,36 @@ deep::Format FormatOf(std::string_view head, std::string_view wholeIfKnown) {
 
 }  // namespace
 
-ReadableFile FileOpener::Open(const std::string& path, bool listedRegular, FolderCache& folders,
-                              int& errorNumber) const {
-  return listedRegular ? ReadableFile::OpenListed(path, errorNumber, folders)
-                       : ReadableFile::Open(path, errorNumber, &folders);
+ReadableFile FileOpener::Open(const std::string& path, Opening how, FolderCache& folders, int& errorNumber) const {
+  switch (how) {
+    case Opening::Listed:
+      return ReadableFile::OpenListed(path, errorNumber, folders);
+    case Opening::Stream:
+      return ReadableFile::OpenStream(path, errorNumber);
+    case Opening::Look:
+      break;
+  }
+  return ReadableFile::Open(path, errorNumber, &folders);
 }
 
-ReadableFile FileReader::Open(const std::string& path, bool listedRegular, int& errorNumber) {
+ReadableFile FileReader::Open(const std::string& path, Opening how, int& errorNumber) {
   static const FileOpener kRealFiles;
   const FileOpener& opener = settings_.opener != nullptr ? *settings_.opener : kRealFiles;
-  return opener.Open(path, listedRegular, folders_, errorNumber);
+  return opener.Open(path, how, folders_, errorNumber);
 }
 
-void FileReader::Read(const std::string& path, bool listedRegular, FileFindings& findings, ReadTurn& turn) {
+void FileReader::Read(const std::string& path, Opening how, FileFindings& findings, ReadTurn& turn) {
   bool sizeTold = false;
   for (;;) {
     int errorNumber = 0;
     try {
-      ReadableFile file = Open(path, listedRegular, errorNumber);
+      ReadableFile file = Open(path, how, errorNumber);
       if (errorNumber == 0) {
-        if (progress_ != nullptr && !sizeTold) {
+        if (progress_ != nullptr && !sizeTold && !file.IsStream()) {
           progress_->bytesFound.fetch_add(file.SizeHint(), std::memory_order_relaxed);
           sizeTold = true;
         }
-        if (file.SizeHint() > settings_.wholeUpTo && settings_.windowSize > 0) {
+        if ((file.SizeHint() > settings_.wholeUpTo || file.IsStream()) && settings_.windowSize > 0) {
           ReadInWindows(path, file, findings, turn);
           buffer_.Trim(kBufferKept);
           return;
@@ -85,7 +91,8 @@ void FileReader::Read(const std::string& path, bool listedRegular, FileFindings&
       findings.end = *end;
       return;
     }
-    listedRegular = false;  // whatever the name is now, it is looked at afresh
+    // Whatever the name is now, it is looked at afresh; a stream is read on from where it stands.
+    if (how == Opening::Listed) how = Opening::Look;
   }
 }
 
@@ -125,7 +132,9 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
 
 void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn) {
   std::optional<deep::Format> format;
-  if (settings_.deep) {
+  // A stream cannot be read twice: under deep search its bytes go through the views only.
+  if (settings_.deep && file.IsStream()) format = deep::Format::Plain;
+  if (settings_.deep && !file.IsStream()) {
     // The first bytes tell the format; a mail this big is decoded whatever it holds.
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(deep::kSniffBytes, file.SizeHint())), '\0');
     int ignored = 0;

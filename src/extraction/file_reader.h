@@ -22,15 +22,17 @@
 
 namespace quorvex {
 
+// How a file is to be opened: looked at first (ReadableFile::Open); at once, since a walk's
+// listing named it a regular file a moment ago (OpenListed); or as a stream named on the
+// command line (OpenStream).
+enum class Opening : unsigned char { Look, Listed, Stream };
+
 // How the reader gets at a file: the real files, unless a test puts a faulty or slow one here.
 // Called on several threads at once.
 class FileOpener {
  public:
   virtual ~FileOpener() = default;
-  // listedRegular: a walk's listing named the file a regular file a moment ago, so it may be
-  // opened without a look first (ReadableFile::OpenListed).
-  virtual ReadableFile Open(const std::string& path, bool listedRegular, FolderCache& folders,
-                            int& errorNumber) const;
+  virtual ReadableFile Open(const std::string& path, Opening how, FolderCache& folders, int& errorNumber) const;
 };
 
 struct ReadSettings {
@@ -67,7 +69,7 @@ class FileReader {
 
   // Reads and scans the file with the shape rules only. findings (empty) receives the last
   // piece: everything, for a file that was not handed on in pieces.
-  void Read(const std::string& path, bool listedRegular, FileFindings& findings, ReadTurn& turn);
+  void Read(const std::string& path, Opening how, FileFindings& findings, ReadTurn& turn);
 
  private:
   // One try at the whole file: false with errorNumber set when the read failed.
@@ -75,7 +77,7 @@ class FileReader {
                  int& errorNumber);
   // The rest of the file in windows; false when the intake is ending.
   void ReadInWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn);
-  ReadableFile Open(const std::string& path, bool listedRegular, int& errorNumber);
+  ReadableFile Open(const std::string& path, Opening how, int& errorNumber);
 
   ReadSettings settings_;
   ProgressCounters* progress_;

@@ -35,8 +35,10 @@ class IntakeSteps {
   // A walked folder's files are about to be scanned.
   virtual void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
                       const std::vector<bool>& listedRegular) = 0;
-  // One file, standing at index in files; false ends the intake.
-  virtual bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) = 0;
+  // One file, standing at index in files; false ends the intake. how: for a file dropped on
+  // its own (a walked folder's files are opened as their listing says).
+  virtual bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index,
+                        Opening how = Opening::Look) = 0;
   // After each file of a walked folder; true ends the intake.
   virtual bool StopRequestedAfterFolderFile() = 0;
   // The path loop has come to its end.
@@ -44,7 +46,8 @@ class IntakeSteps {
 };
 
 // The drop's paths in order. Returns the files of the last walked folder.
-std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::string>& paths, IntakeSteps& steps) {
+std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::string>& paths, bool namedStreams,
+                                                         IntakeSteps& steps) {
   std::shared_ptr<const std::vector<std::string>> lastFolder;
   std::vector<std::string> files;
   std::vector<bool> listedRegular;
@@ -60,7 +63,7 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
   for (const std::string& path : paths) {
     if (steps.StopRequested()) return lastFolder;
     steps.ShowStatus(std::string(text::kStatusSearching));
-    switch (ClassifyDroppedPath(path)) {
+    switch (ClassifyDroppedPath(path, namedStreams)) {
       case DroppedPathKind::Unreadable:
         steps.Refuse(PathUnreadableMessage(path));
         continue;
@@ -68,8 +71,12 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
         steps.Refuse(PathInvalidMessage(path));
         continue;
       case DroppedPathKind::File:
-        if (!steps.ScanFile(std::make_shared<const std::vector<std::string>>(1, path), 0)) return lastFolder;
+      case DroppedPathKind::Stream: {
+        const Opening how = ClassifyDroppedPath(path, namedStreams) == DroppedPathKind::Stream ? Opening::Stream
+                                                                                              : Opening::Look;
+        if (!steps.ScanFile(std::make_shared<const std::vector<std::string>>(1, path), 0, how)) return lastFolder;
         continue;
+      }
       case DroppedPathKind::Folder:
         break;
     }
@@ -123,13 +130,14 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
     event.files = files.get();
     Stop(!host_.Take(event));
   }
-  bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) override {
+  bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index,
+                Opening how) override {
     if (outcome != IntakeOutcome::Completed) return false;
     if (inFolder_ == nullptr) ++progress_.filesFound;
-    const bool listed = inFolder_ != nullptr && index < inFolder_->size() && (*inFolder_)[index];
+    if (inFolder_ != nullptr) how = index < inFolder_->size() && (*inFolder_)[index] ? Opening::Listed : Opening::Look;
     path_ = &(*files)[index];
     findings_.Clear();
-    reader_.Read(*path_, listed, findings_, *this);
+    reader_.Read(*path_, how, findings_, *this);
     if (outcome == IntakeOutcome::Completed) End(turn_.Take(host_, *path_, findings_));
     if (pacer_.Due()) host_.ShowProgress(progress_.Snapshot());
     return outcome == IntakeOutcome::Completed;
@@ -205,10 +213,11 @@ class WalkerSteps final : public IntakeSteps {
     Flush();
     inFolder_ = true;
   }
-  bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index) override {
+  bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index,
+                Opening how) override {
     if (!inFolder_) {
       ++progress_.filesFound;
-      std::vector<FileToRead> one{FileToRead{(*files)[index]}};
+      std::vector<FileToRead> one{FileToRead{(*files)[index], how}};
       if (!queue_.PushFiles(one)) return false;
     }
     IntakeStep step;
@@ -233,7 +242,7 @@ class WalkerSteps final : public IntakeSteps {
     std::vector<FileToRead> result;
     result.reserve(files.size() - std::min(first, files.size()));
     for (std::size_t i = first; i < files.size(); ++i) {
-      result.push_back(FileToRead{files[i], i < listedRegular.size() && listedRegular[i]});
+      result.push_back(FileToRead{files[i], i < listedRegular.size() && listedRegular[i] ? Opening::Listed : Opening::Look});
     }
     return result;
   }
@@ -266,10 +275,10 @@ class Intake::Run {
                intake.settings_.reading, intake.progress_, std::move(wake)),
         turn_(intake.settings_.turn, intake.scannedFileCount_, intake.progress_),
         progress_(intake.progress_) {
-    walker_ = std::thread([this, paths = std::move(paths)] {
+    walker_ = std::thread([this, paths = std::move(paths), namedStreams = intake.settings_.namedStreams] {
       try {
         WalkerSteps steps(queue_, progress_);
-        lastFolder_ = RunPaths(paths, steps);
+        lastFolder_ = RunPaths(paths, namedStreams, steps);
       } catch (...) {
         walkerFailure_ = std::current_exception();
       }
@@ -375,11 +384,14 @@ class Intake::Run {
   std::exception_ptr walkerFailure_;
 };
 
-DroppedPathKind ClassifyDroppedPath(const std::string& path) {
+DroppedPathKind ClassifyDroppedPath(const std::string& path, bool namedStreams) {
+  if (namedStreams && path == "-") return DroppedPathKind::Stream;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return DroppedPathKind::Unreadable;
   if (path.find('?') != std::string::npos) return DroppedPathKind::Invalid;
-  return S_ISDIR(info.st_mode) ? DroppedPathKind::Folder : DroppedPathKind::File;
+  if (S_ISDIR(info.st_mode)) return DroppedPathKind::Folder;
+  if (namedStreams && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) return DroppedPathKind::Stream;
+  return DroppedPathKind::File;
 }
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -421,7 +433,7 @@ IntakeOutcome Intake::TakeInOneByOne(const std::vector<std::string>& paths, Inta
   FileReader reader(settings_.reading, &progress_);
   FileTurn turn(settings_.turn, scannedFileCount_, progress_);
   OneByOneSteps steps(host, reader, turn, progress_);
-  if (auto lastFolder = RunPaths(paths, steps)) fileList_ = std::move(lastFolder);
+  if (auto lastFolder = RunPaths(paths, settings_.namedStreams, steps)) fileList_ = std::move(lastFolder);
   host.ShowProgress(progress_.Snapshot());
   return steps.outcome;
 }

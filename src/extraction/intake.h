@@ -25,8 +25,10 @@ namespace quorvex {
 
 // How the intake treats a dropped path: its attributes are read with links followed, then a
 // "?" in it is refused.
-enum class DroppedPathKind { Unreadable, Invalid, Folder, File };
-DroppedPathKind ClassifyDroppedPath(const std::string& path);
+// With namedStreams, "-" (standard input), a pipe and a device are streams, read to their end;
+// otherwise they are files like any other (and read as empty, being no ordinary files).
+enum class DroppedPathKind { Unreadable, Invalid, Folder, File, Stream };
+DroppedPathKind ClassifyDroppedPath(const std::string& path, bool namedStreams = false);
 
 enum class IntakeOutcome { Completed, Cancelled, Stopped };
 
@@ -40,6 +42,9 @@ struct IntakeSettings {
   unsigned jobs = 1;
   ReadSettings reading;
   TurnSettings turn;
+  // "-" and pipes or devices named as paths are read as streams (the command); in a folder
+  // walk such files are passed over all the same.
+  bool namedStreams = false;
   // Files and bytes in flight between the readers and the consumer. The consumer takes a
   // folder's first file only once the walk of the dropped folder is over, so the readers read
   // ahead while the walk goes on: with a few thousand files allowed, they sat idle for most of

@@ -83,7 +83,7 @@ bool IntakeQueue::PushFiles(std::vector<FileToRead>& files) {
   for (FileToRead& file : files) {
     FileSlot& slot = files_.emplace_back();
     slot.path = std::move(file.path);
-    slot.listedRegular = file.listedRegular;
+    slot.how = file.how;
   }
   files.clear();
   const bool wakeReaders = readersWaiting_ > 0 && HasRoom();
@@ -290,7 +290,7 @@ void IntakeQueue::ReaderLoop() {
     FileFindings findings = SpareFindings();
     lock.unlock();
     SlotTurn turn(*this, *slot);
-    reader.Read(slot->path, slot->listedRegular, findings, turn);
+    reader.Read(slot->path, slot->how, findings, turn);
     lock.lock();
     const std::size_t held = findings.addresses.HeldBytes();
     slot->heldBytes += held;

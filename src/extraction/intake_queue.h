@@ -52,7 +52,7 @@ struct QueueLimits {
 // A file for the readers.
 struct FileToRead {
   std::string path;
-  bool listedRegular = false;  // see WalkHooks::listedRegular
+  Opening how = Opening::Look;
 };
 
 // One step of the intake in the walker's order.
@@ -110,7 +110,7 @@ class IntakeQueue {
  private:
   struct FileSlot {
     std::string path;
-    bool listedRegular = false;
+    Opening how = Opening::Look;
     enum class State : unsigned char { Waiting, Claimed, Done } state = State::Waiting;
     std::deque<FileFindings> pieces;  // handed on, not yet taken; the last one once Done
     std::optional<ReadFailure> question;

@@ -73,6 +73,20 @@ ReadableFile ReadableFile::OpenListed(const std::string& path, int& errorNumber,
   }
 }
 
+ReadableFile ReadableFile::OpenStream(const std::string& path, int& errorNumber) noexcept {
+  ReadableFile file;
+  // Blocking, as a stream is read by any program: a pipe's reader waits for its writer.
+  UniqueFd fd(path == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.Valid()) {
+    errorNumber = ErrnoOr(EIO);
+    return file;
+  }
+  file.fd_ = std::move(fd);
+  file.sizeHint_ = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  file.stream_ = true;
+  return file;
+}
+
 ReadableFile ReadableFile::Opened(UniqueFd fd, int& errorNumber) noexcept {
   ReadableFile file;
   struct stat info {};
@@ -112,11 +126,27 @@ ReadableFile ReadableFile::Open(const std::string& path, int& errorNumber, Folde
 std::int64_t ReadableFile::ReadAt(std::uint64_t offset, char* into, std::size_t room,
                                   int& errorNumber) noexcept {
   if (!fd_.Valid()) return 0;
+  if (stream_) return ReadOn(into, room, errorNumber);
   std::size_t filled = 0;
   while (filled < room) {
     if (offset + filled > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
     const ssize_t count = ::pread(fd_.Get(), into + filled, std::min(room - filled, kLargestRead),
                                   static_cast<off_t>(offset + filled));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      errorNumber = ErrnoOr(EIO);
+      return -1;
+    }
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  return static_cast<std::int64_t>(filled);
+}
+
+std::int64_t ReadableFile::ReadOn(char* into, std::size_t room, int& errorNumber) noexcept {
+  std::size_t filled = 0;
+  while (filled < room) {
+    const ssize_t count = ::read(fd_.Get(), into + filled, std::min(room - filled, kLargestRead));
     if (count < 0) {
       if (errno == EINTR) continue;
       errorNumber = ErrnoOr(EIO);

@@ -31,22 +31,30 @@ class ReadableFile {
   // first, saving a lookup per file. Links are not followed in that open; whatever the name
   // has become since (a link, a pipe) is looked at as Open does.
   static ReadableFile OpenListed(const std::string& path, int& errorNumber, FolderCache& folders) noexcept;
+  // A stream named as such (a pipe, a terminal, a device; "-" is standard input, taken over as
+  // a descriptor of its own): read once, from where it stands to its end, however long.
+  static ReadableFile OpenStream(const std::string& path, int& errorNumber) noexcept;
 
   bool IsOpen() const noexcept { return fd_.Valid(); }
   // The size fstat gave at opening; only a hint, the file may grow or shrink while it is read.
+  // A stream's is the most a file can hold: it is read to its end.
   std::uint64_t SizeHint() const noexcept { return sizeHint_; }
+  bool IsStream() const noexcept { return stream_; }
 
   // Reads at most room bytes from offset, going on after short reads: fewer than room only at
   // the end of the file. Returns the count, or -1 with errorNumber set. A file that is not
-  // open reads as empty.
+  // open reads as empty. A stream is read from where it stands, whatever the offset.
   std::int64_t ReadAt(std::uint64_t offset, char* into, std::size_t room, int& errorNumber) noexcept;
 
  private:
   // The regular file behind fd, or a file that reads as empty when it is something else.
   static ReadableFile Opened(UniqueFd fd, int& errorNumber) noexcept;
+  // A stream's next bytes, going on after short reads until room is full or the stream ends.
+  std::int64_t ReadOn(char* into, std::size_t room, int& errorNumber) noexcept;
 
   UniqueFd fd_;
   std::uint64_t sizeHint_ = 0;
+  bool stream_ = false;
 };
 
 // Bytes that are overwritten before they are read: growing it never fills it with zeros, and

@@ -475,10 +475,10 @@ class FaultMatrixHost : public IntakeHost {
   class RecordingOpener final : public FileOpener {
    public:
     explicit RecordingOpener(IntakeRecord& record) : record_(record) {}
-    ReadableFile Open(const std::string& path, bool listedRegular, FolderCache& folders,
+    ReadableFile Open(const std::string& path, Opening how, FolderCache& folders,
                       int& errorNumber) const override {
       record_.reads.push_back(path);
-      return FileOpener::Open(path, listedRegular, folders, errorNumber);
+      return FileOpener::Open(path, how, folders, errorNumber);
     }
 
    private:

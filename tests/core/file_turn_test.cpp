@@ -45,7 +45,7 @@ class FakeHost : public IntakeHost, public FileOpener {
     return settings;
   }
 
-  ReadableFile Open(const std::string& path, bool listedRegular, FolderCache& folders,
+  ReadableFile Open(const std::string& path, Opening how, FolderCache& folders,
                     int& errorNumber) const override {
     events.push_back("read " + path);
     errorNumbersOnEntry.push_back(errorNumber);
@@ -54,7 +54,7 @@ class FakeHost : public IntakeHost, public FileOpener {
       errorNumber = EACCES;
       return {};
     }
-    return FileOpener::Open(path, listedRegular, folders, errorNumber);
+    return FileOpener::Open(path, how, folders, errorNumber);
   }
   ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override {
     events.push_back("ask " + failure.path);

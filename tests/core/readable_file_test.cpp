@@ -91,7 +91,9 @@ TEST(ReadableFile, WindowsGiveTheFileAsFarAsItReachedAtOpening) {
   int errorNumber = 0;
   ReadableFile file = ReadableFile::Open(path, errorNumber);
   const std::string cutShort = ReadInWindows(file, 10, [&path](int count) {
-    if (count == 2) ASSERT_EQ(::truncate(path.c_str(), 25), 0);
+    if (count == 2) {
+      ASSERT_EQ(::truncate(path.c_str(), 25), 0);
+    }
   });
   EXPECT_EQ(cutShort, text.substr(0, 25));
 }

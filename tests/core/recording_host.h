@@ -100,7 +100,7 @@ class FaultyFiles : public FileOpener {
   // Called with the path before each opening, outside the lock.
   std::function<void(const std::string& path)> beforeRead;
 
-  ReadableFile Open(const std::string& path, bool listedRegular, FolderCache& folders,
+  ReadableFile Open(const std::string& path, Opening how, FolderCache& folders,
                     int& errorNumber) const override {
     if (beforeRead) beforeRead(path);
     {
@@ -113,7 +113,7 @@ class FaultyFiles : public FileOpener {
         return {};
       }
     }
-    return FileOpener::Open(path, listedRegular, folders, errorNumber);
+    return FileOpener::Open(path, how, folders, errorNumber);
   }
 
  private:

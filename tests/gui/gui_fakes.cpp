@@ -91,7 +91,7 @@ int ScriptedReader::Reads(const std::string& path) const {
   return found == reads_.end() ? 0 : found->second;
 }
 
-ReadableFile ScriptedReader::Open(const std::string& path, bool listedRegular, FolderCache& folders,
+ReadableFile ScriptedReader::Open(const std::string& path, Opening how, FolderCache& folders,
                                   int& errorNumber) const {
   if (const int delay = delayMs_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   std::shared_ptr<Gate> gate;
@@ -109,7 +109,7 @@ ReadableFile ScriptedReader::Open(const std::string& path, bool listedRegular, F
     }
   }
   if (gate) gate->WaitUntilOpen();
-  return FileOpener::Open(path, listedRegular, folders, errorNumber);
+  return FileOpener::Open(path, how, folders, errorNumber);
 }
 
 }  // namespace quorvex::test

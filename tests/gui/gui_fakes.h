@@ -95,7 +95,7 @@ class ScriptedReader final : public FileOpener {
   void SlowDownEachRead(int milliseconds) { delayMs_ = milliseconds; }
   int Reads(const std::string& path) const;
 
-  ReadableFile Open(const std::string& path, bool listedRegular, FolderCache& folders,
+  ReadableFile Open(const std::string& path, Opening how, FolderCache& folders,
                     int& errorNumber) const override;
 
  private:
