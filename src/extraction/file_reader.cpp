@@ -72,6 +72,18 @@ void FileReader::Read(const std::string& path, Opening how, FileFindings& findin
           progress_->bytesFound.fetch_add(file.SizeHint(), std::memory_order_relaxed);
           sizeTold = true;
         }
+        if (!settings_.deep && !file.IsStream() && file.SizeHint() >= settings_.splitFrom &&
+            settings_.partBytes > 0 && settings_.windowSize > 0) {
+          // Big enough that every reader may take a part of it.
+          auto shared = std::make_shared<ReadableFile>(std::move(file));
+          if (turn.Split(shared, settings_.partBytes) > 1) {
+            ScanPart(path, *shared, 0, findings, turn);
+          } else {
+            ReadInWindows(path, *shared, findings, turn);
+          }
+          buffer_.Trim(kBufferKept);
+          return;
+        }
         if ((file.SizeHint() > settings_.wholeUpTo || file.IsStream()) && settings_.windowSize > 0) {
           ReadInWindows(path, file, findings, turn);
           buffer_.Trim(kBufferKept);
@@ -128,6 +140,63 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
   }
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
   return true;
+}
+
+void FileReader::ScanPart(const std::string& path, ReadableFile& file, std::uint64_t index, FileFindings& findings,
+                          ReadTurn& turn) {
+  const std::uint64_t size = file.SizeHint();
+  const std::uint64_t begin = std::min(size, index * settings_.partBytes);
+  const std::uint64_t end = std::min(size, begin + settings_.partBytes);
+  findings.bytes = end - begin;
+  findings.last = end >= size;
+  TextCollector collector(findings);
+  WindowedScan scan(collector);
+  buffer_.Reserve(settings_.windowSize);
+  bool started = index == 0;  // the first part starts at the file's first byte
+  for (std::uint64_t offset = begin; offset < size;) {
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(settings_.windowSize, size - offset));
+    int errorNumber = 0;
+    const std::int64_t count = file.ReadAt(offset, buffer_.Data(), room, errorNumber);
+    if (count < 0) {
+      if (const auto endAfter = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
+        findings.end = *endAfter;
+        findings.last = true;
+        return;
+      }
+      continue;
+    }
+    const std::string_view window(buffer_.Data(), static_cast<std::size_t>(count));
+    // Where this part's end falls in the window, if it does.
+    const std::size_t endAt = end > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, window.size())) : 0;
+    std::size_t from = 0;
+    if (!started) {
+      while (from < endAt && !IsCutByte(window[from])) ++from;
+      if (from == endAt) {
+        // No cut yet: when the part's end is reached without one, the text around belongs to
+        // the part before, and this one is empty.
+        if (offset + window.size() >= end || window.size() < room) break;
+        offset += window.size();
+        continue;
+      }
+      started = true;
+    }
+    std::size_t until = window.size();
+    bool stop = false;
+    if (offset + window.size() > end) {
+      // Past the part's end the text goes on only to the first cut byte.
+      std::size_t cut = std::max(endAt, from);
+      while (cut < window.size() && !IsCutByte(window[cut])) ++cut;
+      if (cut < window.size()) {
+        until = cut;
+        stop = true;
+      }
+    }
+    scan.Feed(window.substr(from, until - from));
+    if (stop || window.size() < room) break;  // done, or the file was cut short
+    offset += window.size();
+  }
+  scan.Finish();
+  findings.hasAtSign = scan.SawAtSign();
 }
 
 void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn) {

@@ -11,6 +11,7 @@
 // One reader per thread: it keeps its buffer and what it learnt about the last folders.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "extraction/file_findings.h"
@@ -44,6 +45,10 @@ struct ReadSettings {
   std::size_t windowSize = 256 * 1024;
   // A big file's findings are handed on each time this much more of it has been read.
   std::uint64_t pieceBytes = 16 * 1024 * 1024;
+  // A file of at least splitFrom bytes may be scanned by several readers at once, in parts of
+  // partBytes (when the reader runs where that is possible, see ReadTurn::Split).
+  std::uint64_t splitFrom = 64 * 1024 * 1024;
+  std::uint64_t partBytes = 16 * 1024 * 1024;
   // Deep search: what mail parts, archives, office documents, PDFs and UTF-16 text hold,
   // decoded, within these limits.
   bool deep = false;
@@ -59,6 +64,14 @@ class ReadTurn {
   // A piece of a big file's findings, before its rest; false when the intake is ending and
   // the reader should stop. The piece may be taken over; it is cleared for the next one.
   virtual bool HandOn(FileFindings& piece) = 0;
+  // A big file, opened, may be split into parts that other readers scan at the same time: the
+  // turn keeps the file and has every part but the first scanned (ScanPart), and gives the
+  // number of parts. 1: not split, the reader reads it all.
+  virtual std::uint64_t Split(std::shared_ptr<ReadableFile> file, std::uint64_t partBytes) {
+    (void)file;
+    (void)partBytes;
+    return 1;
+  }
 };
 
 class FileReader {
@@ -70,6 +83,13 @@ class FileReader {
   // Reads and scans the file with the shape rules only. findings (empty) receives the last
   // piece: everything, for a file that was not handed on in pieces.
   void Read(const std::string& path, Opening how, FileFindings& findings, ReadTurn& turn);
+
+  // Part `index` of a split file (parts of partBytes, the last one shorter), into findings.
+  // Its text runs from the first cut byte (IsCutByte) at or after its start, if there is one
+  // before its end, to the first cut byte at or after its end: every address is found in
+  // exactly one part, as in a read of the whole file.
+  void ScanPart(const std::string& path, ReadableFile& file, std::uint64_t index, FileFindings& findings,
+                ReadTurn& turn);
 
  private:
   // One try at the whole file: false with errorNumber set when the read failed.

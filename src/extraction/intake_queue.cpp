@@ -21,15 +21,21 @@ constexpr std::size_t kLargestSpare = 64 * 1024;
 
 }  // namespace
 
-// Where a reader's questions and pieces go: into its file's slot, for the consumer to take in
-// order.
+// Where a reader's questions, pieces and parts go: into its file's slot, for the consumer to
+// take in order. index: the piece the reader is working on.
 class IntakeQueue::SlotTurn final : public ReadTurn {
  public:
-  SlotTurn(IntakeQueue& queue, FileSlot& slot) : queue_(queue), slot_(slot) {}
+  SlotTurn(IntakeQueue& queue, FileSlot& slot, std::uint64_t index) : queue_(queue), slot_(slot), index_(index) {}
 
+  // Asked once everything before this piece has been taken, one question at a time.
   ReadFailureAnswer Ask(const ReadFailure& failure) override {
     std::unique_lock lock(queue_.mutex_);
+    queue_.workChanged_.wait(lock, [this] {
+      return queue_.ending_ || (slot_.piecesTaken == index_ && !slot_.question && &queue_.files_.front() == &slot_);
+    });
+    if (queue_.ending_) return ReadFailureAnswer::Skip;
     slot_.question = failure;
+    slot_.questionPiece = index_;
     slot_.questionTaken = false;
     slot_.answer.reset();
     queue_.NotifyConsumer(lock, true);
@@ -39,6 +45,8 @@ class IntakeQueue::SlotTurn final : public ReadTurn {
     const ReadFailureAnswer answer = queue_.ending_ ? ReadFailureAnswer::Skip : *slot_.answer;
     slot_.question.reset();
     slot_.answer.reset();
+    lock.unlock();
+    queue_.workChanged_.notify_all();  // the next question of the file may come
     return answer;
   }
 
@@ -48,18 +56,32 @@ class IntakeQueue::SlotTurn final : public ReadTurn {
       return queue_.ending_ || &queue_.files_.front() == &slot_ || slot_.pieces.size() < kPiecesHeldAhead;
     });
     if (queue_.ending_) return false;
-    const std::size_t held = piece.addresses.HeldBytes();
-    slot_.heldBytes += held;
-    queue_.bytesInFlight_ += held;
-    slot_.pieces.push_back(std::move(piece));
+    queue_.PutPiece(slot_, index_++, std::move(piece));
     piece = queue_.SpareFindings();
     queue_.NotifyConsumer(lock, true);
     return true;
   }
 
+  std::uint64_t Split(std::shared_ptr<ReadableFile> file, std::uint64_t partBytes) override {
+    if (queue_.limits_.readers < 2 || partBytes == 0) return 1;
+    const std::uint64_t parts = (file->SizeHint() + partBytes - 1) / partBytes;
+    if (parts < 2) return 1;
+    {
+      const std::lock_guard lock(queue_.mutex_);
+      slot_.split = true;
+      slot_.shared = std::move(file);
+      slot_.partsLeft = parts;  // the first one among them, scanned by this reader
+      for (std::uint64_t index = 1; index < parts; ++index) queue_.partJobs_.push_back(PartJob{&slot_, index});
+      ++queue_.partsInFlight_;
+    }
+    queue_.workChanged_.notify_all();
+    return parts;
+  }
+
  private:
   IntakeQueue& queue_;
   FileSlot& slot_;
+  std::uint64_t index_;
 };
 
 IntakeQueue::IntakeQueue(const QueueLimits& limits, const ReadSettings& reading, ProgressCounters& progress,
@@ -142,19 +164,19 @@ IntakeQueue::Next IntakeQueue::Take(std::vector<Item>& items, std::chrono::milli
       continue;
     }
     FileSlot& slot = files_.front();
-    while (!slot.pieces.empty()) {
+    while (!slot.pieces.empty() && slot.pieces.front().ready) {
       Item& item = items.emplace_back();
       item.kind = Item::Kind::Piece;
-      const std::size_t held = slot.pieces.front().addresses.HeldBytes();
-      slot.heldBytes -= held;
-      takenBytes_ += held;
-      item.piece = std::move(slot.pieces.front());
+      takenBytes_ += slot.pieces.front().findings.addresses.HeldBytes();
+      item.piece = std::move(slot.pieces.front().findings);
       slot.pieces.pop_front();
+      ++slot.piecesTaken;
+      if (slot.split) ++takenParts_;
       const bool lastOfFile = slot.state == FileSlot::State::Done && slot.pieces.empty();
       item.path = lastOfFile ? std::move(slot.path) : slot.path;
       tookPiece = true;
     }
-    if (slot.question && !slot.questionTaken) {
+    if (slot.question && !slot.questionTaken && slot.questionPiece == slot.piecesTaken) {
       slot.questionTaken = true;
       Item& item = items.emplace_back();
       item.kind = Item::Kind::Question;
@@ -191,9 +213,11 @@ void IntakeQueue::GiveBack(std::vector<Item>& items) {
     // What the consumer has handled frees its room only now: until then it is in flight.
     filesInFlight_ -= takenFiles_;
     bytesInFlight_ -= takenBytes_;
+    partsInFlight_ -= takenParts_;
     takenFiles_ = 0;
     takenBytes_ = 0;
-    wakeReaders = readersWaiting_ > 0 && HasRoomToWake();
+    takenParts_ = 0;
+    wakeReaders = readersWaiting_ > 0 && (HasRoomToWake() || (!partJobs_.empty() && HasRoomForPart()));
     for (Item& item : items) {
       if (item.kind != Item::Kind::Piece || spare_.size() >= kMostSpare) continue;
       if (item.piece.addresses.HeldBytes() > kLargestSpare) continue;
@@ -222,7 +246,9 @@ bool IntakeQueue::FrontReady() const {
   if (steps_.front().kind != IntakeStep::Kind::File) return true;
   if (files_.empty()) return false;
   const FileSlot& slot = files_.front();
-  return !slot.pieces.empty() || (slot.question && !slot.questionTaken) || slot.state == FileSlot::State::Done;
+  return (!slot.pieces.empty() && slot.pieces.front().ready) ||
+         (slot.question && !slot.questionTaken && slot.questionPiece == slot.piecesTaken) ||
+         (slot.state == FileSlot::State::Done && slot.pieces.empty());
 }
 
 bool IntakeQueue::HasRoom() const {
@@ -280,6 +306,13 @@ void IntakeQueue::ReaderLoop() {
   FileReader reader(reading_, &progress_);
   std::unique_lock lock(mutex_);
   while (!ending_) {
+    // The parts of a split file come first: that file stands in the way of all after it.
+    if (!partJobs_.empty() && HasRoomForPart()) {
+      const PartJob job = partJobs_.front();
+      partJobs_.pop_front();
+      ScanPart(reader, lock, job);
+      continue;
+    }
     FileSlot* const slot = Claim();
     if (slot == nullptr) {
       ++readersWaiting_;
@@ -289,19 +322,80 @@ void IntakeQueue::ReaderLoop() {
     }
     FileFindings findings = SpareFindings();
     lock.unlock();
-    SlotTurn turn(*this, *slot);
+    SlotTurn turn(*this, *slot, 0);
     reader.Read(slot->path, slot->how, findings, turn);
     lock.lock();
-    const std::size_t held = findings.addresses.HeldBytes();
-    slot->heldBytes += held;
-    bytesInFlight_ += held;
-    slot->pieces.push_back(std::move(findings));
-    slot->state = FileSlot::State::Done;
-    --working_;
-    ++readyFiles_;
+    if (slot->split) {
+      // Split: this reader scanned the first part; the others scan the rest.
+      PutPiece(*slot, 0, std::move(findings));
+    } else {
+      PutPiece(*slot, slot->piecesTaken + slot->pieces.size(), std::move(findings));
+      slot->state = FileSlot::State::Done;
+      --working_;
+      ++readyFiles_;
+    }
     NotifyConsumer(lock, false);
     lock.lock();
   }
 }
+
+void IntakeQueue::ScanPart(FileReader& reader, std::unique_lock<std::mutex>& lock, const PartJob& job) {
+  FileSlot& slot = *job.slot;
+  ++partsInFlight_;
+  FileFindings findings = SpareFindings();
+  const bool ended = job.index > slot.endedAt;
+  if (!ended) {
+    lock.unlock();
+    SlotTurn turn(*this, slot, job.index);
+    reader.ScanPart(slot.path, *slot.shared, job.index, findings, turn);
+    lock.lock();
+  }
+  PutPiece(slot, job.index, std::move(findings));
+  NotifyConsumer(lock, true);
+  lock.lock();
+}
+
+void IntakeQueue::PutPiece(FileSlot& slot, std::uint64_t index, FileFindings&& findings) {
+  if (slot.split) {
+    // A part ended early (skipped, cancelled) is the file's last piece: later parts are dropped.
+    if (findings.end != FileFindings::End::Read) slot.endedAt = std::min(slot.endedAt, index);
+    --slot.partsLeft;
+    if (index <= slot.endedAt && index >= slot.piecesTaken) {
+      const std::size_t at = static_cast<std::size_t>(index - slot.piecesTaken);
+      if (slot.pieces.size() <= at) slot.pieces.resize(at + 1);
+      const std::size_t held = findings.addresses.HeldBytes();
+      bytesInFlight_ += held;
+      slot.pieces[at].findings = std::move(findings);
+      slot.pieces[at].ready = true;
+    } else {
+      --partsInFlight_;  // dropped: never taken
+    }
+    if (slot.endedAt != UINT64_MAX) {
+      // Parts behind the end scanned already are dropped now; those still being scanned are
+      // dropped as they come in.
+      const auto keep = static_cast<std::size_t>(slot.endedAt + 1 - std::min(slot.endedAt + 1, slot.piecesTaken));
+      while (slot.pieces.size() > keep) {
+        if (slot.pieces.back().ready) {
+          --partsInFlight_;
+          bytesInFlight_ -= slot.pieces.back().findings.addresses.HeldBytes();
+        }
+        slot.pieces.pop_back();
+      }
+    }
+    if (slot.partsLeft == 0) {
+      slot.state = FileSlot::State::Done;
+      slot.shared.reset();
+      --working_;
+      ++readyFiles_;
+    }
+    return;
+  }
+  bytesInFlight_ += findings.addresses.HeldBytes();
+  Piece& piece = slot.pieces.emplace_back();
+  piece.findings = std::move(findings);
+  piece.ready = true;
+}
+
+bool IntakeQueue::HasRoomForPart() const { return partsInFlight_ < 2 * std::max(1u, limits_.readers); }
 
 }  // namespace quorvex

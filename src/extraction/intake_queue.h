@@ -17,7 +17,9 @@
 // This is the intake's only flow control: at most maxFilesInFlight files are claimed and not
 // yet taken, and readers stop claiming while what such files found reaches maxBytesInFlight.
 // A big file hands its findings on in pieces; while its turn has not come, its reader waits
-// once a few pieces are held, so a file of any size costs bounded memory.
+// once a few pieces are held, so a file of any size costs bounded memory. A file bigger still
+// is split into parts that all readers scan at once (FileReader::ScanPart); the parts are
+// handed on in their order, and only a few of them may wait scanned ahead of the consumer.
 //
 // A reader's read-failure question waits in the file's slot until everything before the file
 // has been taken; the consumer then asks it and hands the answer back.
@@ -108,21 +110,46 @@ class IntakeQueue {
   void End();
 
  private:
+  // A piece of a file's findings: handed on by its one reader, or a part of a split file,
+  // scanned by whichever reader took it.
+  struct Piece {
+    FileFindings findings;
+    bool ready = false;
+  };
   struct FileSlot {
     std::string path;
     Opening how = Opening::Look;
     enum class State : unsigned char { Waiting, Claimed, Done } state = State::Waiting;
-    std::deque<FileFindings> pieces;  // handed on, not yet taken; the last one once Done
+    std::deque<Piece> pieces;      // not yet taken, in order; the last one once Done
+    std::uint64_t piecesTaken = 0;  // pieces before the front one, taken already
+    // A split file: the file its parts are read from, how many parts are still to be scanned,
+    // and where an early end (a read failure answered "skip" or "cancel") cut it off.
+    bool split = false;
+    std::shared_ptr<ReadableFile> shared;
+    std::uint64_t partsLeft = 0;
+    std::uint64_t endedAt = UINT64_MAX;
     std::optional<ReadFailure> question;
     std::optional<ReadFailureAnswer> answer;
+    std::uint64_t questionPiece = 0;  // the piece whose reader asked
     bool questionTaken = false;
-    std::size_t heldBytes = 0;
+  };
+  // A part of a split file for a reader to scan.
+  struct PartJob {
+    FileSlot* slot = nullptr;
+    std::uint64_t index = 0;
   };
   class SlotTurn;
 
   void ReaderLoop();
+  // Scans a part of a split file and puts it in its place; called with the lock held, which it
+  // gives up while scanning.
+  void ScanPart(FileReader& reader, std::unique_lock<std::mutex>& lock, const PartJob& job);
   // The next file to claim, or null; called with the lock held.
   FileSlot* Claim();
+  // Whether a reader may take a part now: only a few may wait scanned ahead of the consumer.
+  bool HasRoomForPart() const;
+  // Puts a piece of a file's findings in its place; called with the lock held.
+  void PutPiece(FileSlot& slot, std::uint64_t index, FileFindings&& findings);
   bool FrontReady() const;
   bool HasRoom() const;
   // Room enough again to wake the readers: each wake-up costs about as much as reading a small
@@ -146,11 +173,14 @@ class IntakeQueue {
   std::deque<IntakeStep> steps_;
   std::deque<FileSlot> files_;  // references stay valid while others come and go at the ends
   std::vector<FileFindings> spare_;
+  std::deque<PartJob> partJobs_;
+  std::size_t partsInFlight_ = 0;  // parts taken by a reader, not yet taken by the consumer
   std::size_t claimIndex_ = 0;  // in files_: the first file no reader has claimed
   std::size_t filesInFlight_ = 0;  // claimed and not yet given back by the consumer
   std::size_t bytesInFlight_ = 0;
   std::size_t takenFiles_ = 0;     // taken by the consumer, not yet given back
   std::size_t takenBytes_ = 0;
+  std::size_t takenParts_ = 0;
   std::size_t working_ = 0;     // claimed, not yet done
   std::size_t readyFiles_ = 0;  // done, not yet taken
   unsigned readersWaiting_ = 0;

@@ -30,6 +30,8 @@ bool IsCut(char c) { return kCut[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
+bool IsCutByte(char c) noexcept { return IsCut(c); }
+
 bool WindowedScan::Feed(std::string_view window) {
   if (stopped_) return false;
   std::size_t first = 0;

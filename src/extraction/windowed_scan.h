@@ -18,6 +18,11 @@
 
 namespace quorvex {
 
+// A byte after which the scan starts afresh: not an address character once capitals are folded,
+// and not an "@". Nothing the scan does reaches across one, so a text cut right in front of
+// one scans as the two pieces do.
+bool IsCutByte(char c) noexcept;
+
 class WindowedScan {
  public:
   // What the scan needs besides a sink: the filters are taken only once the text has shown

@@ -116,3 +116,44 @@ TEST(LargeFileScan, FilesReadInTinyWindowsGiveWhatWholeReadsGive) {
 
 }  // namespace
 }  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// A big file split into parts that several readers scan at once: the seams fall anywhere, in
+// the middle of an address, of a run longer than a part, of a row of "@", or where there is no
+// byte to cut at for parts on end; the addresses and their order are those of a whole read.
+TEST(LargeFileScan, SplitFilesGiveWhatWholeReadsGive) {
+  const TempDir temp;
+  std::vector<std::string> paths;
+  std::string dense;
+  for (int i = 0; dense.size() < 60000; ++i) {
+    dense += "Kunde" + std::to_string(i) + "@Firma" + std::to_string(i % 7) + ".de";
+    dense += i % 3 == 0 ? "@" : i % 3 == 1 ? ".." : " ";
+    dense += std::string(static_cast<std::size_t>(i % 5), 'x');
+  }
+  paths.push_back(temp.WriteFile("dicht.txt", dense));
+  paths.push_back(temp.WriteFile("lauf.txt", "  " + std::string(30000, 'q') + "@lang.de " + std::string(3000, '@') +
+                                                  "x@y.de ab@cd.de " + std::string(20000, 'z')));
+  paths.push_back(temp.WriteFile("ohne.txt", std::string(40000, 'a')));
+
+  for (const std::string& path : paths) {
+    RecordingHost whole;
+    Intake(InWindows(1, UINT64_MAX, 1)).TakeIn({path}, whole);
+    for (const std::uint64_t part : {std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{100}, std::uint64_t{4096}}) {
+      for (const unsigned jobs : {2u, 3u}) {
+        IntakeSettings settings = InWindows(jobs, 1, 64);
+        settings.reading.splitFrom = 1;
+        settings.reading.partBytes = part;
+        RecordingHost split;
+        Intake(settings).TakeIn({path}, split);
+        EXPECT_EQ(split.events, whole.events) << path << ", parts of " << part << ", " << jobs << " jobs";
+        ASSERT_FALSE(split.progress.empty());
+        EXPECT_EQ(split.progress.back().bytesDone, split.progress.back().bytesFound) << path;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
