@@ -37,6 +37,8 @@ FilterSettings FiltersOf(const ScanOptions& options) {
 IntakeSettings SettingsOf(const ScanOptions& options) {
   IntakeSettings settings;
   settings.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
+  // Asked for no number of jobs, the readers grow in number while reading waits for a disk.
+  if (options.jobs == 0) settings.readersWhileWaiting = kReadersWhileWaiting;
   settings.reading.deep = options.deep;
   settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
   settings.turn.fileStatus = false;

@@ -66,6 +66,8 @@ void FileReader::Read(const std::string& path, Opening how, FileFindings& findin
   for (;;) {
     int errorNumber = 0;
     try {
+      readStart_ = std::chrono::steady_clock::now();
+      readTimed_ = false;
       ReadableFile file = Open(path, how, errorNumber);
       if (errorNumber == 0) {
         if (progress_ != nullptr && !sizeTold && !file.IsStream()) {
@@ -112,6 +114,7 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
                            int& errorNumber) {
   const std::int64_t size = ReadAllInto(file, buffer_, errorNumber);
   if (size < 0) return false;
+  FirstBytesRead();
   const std::string_view text(buffer_.Data(), static_cast<std::size_t>(size));
   findings.bytes = text.size();
   if (!settings_.deep) {
@@ -156,7 +159,12 @@ void FileReader::ScanPart(const std::string& path, ReadableFile& file, std::uint
   for (std::uint64_t offset = begin; offset < size;) {
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(settings_.windowSize, size - offset));
     int errorNumber = 0;
+    if (offset == begin) {
+      readStart_ = std::chrono::steady_clock::now();
+      readTimed_ = false;
+    }
     const std::int64_t count = file.ReadAt(offset, buffer_.Data(), room, errorNumber);
+    FirstBytesRead();
     if (count < 0) {
       if (const auto endAfter = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
         findings.end = *endAfter;
@@ -225,6 +233,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
     for (;;) {
       int errorNumber = 0;
       const WindowReader::Next next = reader.Read(window, errorNumber);
+      FirstBytesRead();
       if (next == WindowReader::Next::End) break;
       if (next == WindowReader::Next::Failed) {
         if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {

@@ -10,6 +10,7 @@
 //
 // One reader per thread: it keeps its buffer and what it learnt about the last folders.
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,6 +92,10 @@ class FileReader {
   void ScanPart(const std::string& path, ReadableFile& file, std::uint64_t index, FileFindings& findings,
                 ReadTurn& turn);
 
+  // The time the last Read or ScanPart spent opening the file and reading its first window (or
+  // all of it): short when the bytes came from memory, long when they came from a disk.
+  std::chrono::nanoseconds ReadTime() const noexcept { return readTime_; }
+
  private:
   // One try at the whole file: false with errorNumber set when the read failed.
   bool ReadWhole(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn,
@@ -101,6 +106,15 @@ class FileReader {
 
   ReadSettings settings_;
   ProgressCounters* progress_;
+  std::chrono::nanoseconds readTime_{0};
+  std::chrono::steady_clock::time_point readStart_{};
+  bool readTimed_ = false;
+  // Notes the time since readStart_, once per file.
+  void FirstBytesRead() noexcept {
+    if (readTimed_) return;
+    readTimed_ = true;
+    readTime_ = std::chrono::steady_clock::now() - readStart_;
+  }
   ScanBuffer buffer_;
   FolderCache folders_;
 };

@@ -270,8 +270,12 @@ class WalkerSteps final : public IntakeSteps {
 class Intake::Run {
  public:
   Run(Intake& intake, std::vector<std::string> paths, std::function<void()> wake)
-      : queue_(QueueLimits{std::max(1u, intake.settings_.jobs), intake.settings_.maxFilesInFlight,
-                           intake.settings_.maxBytesInFlight, intake.settings_.readerNiceness},
+      : queue_(QueueLimits{std::max(1u, intake.settings_.jobs),
+                           intake.settings_.readersWhileWaiting > intake.settings_.jobs
+                               ? intake.settings_.readersWhileWaiting - std::max(1u, intake.settings_.jobs)
+                               : 0,
+                           intake.settings_.maxFilesInFlight, intake.settings_.maxBytesInFlight,
+                           intake.settings_.readerNiceness},
                intake.settings_.reading, intake.progress_, std::move(wake)),
         turn_(intake.settings_.turn, intake.scannedFileCount_, intake.progress_),
         progress_(intake.progress_) {

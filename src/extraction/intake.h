@@ -35,6 +35,10 @@ enum class IntakeOutcome { Completed, Cancelled, Stopped };
 // The number of processors, at least 1.
 unsigned DefaultJobs();
 
+// Reads in flight that keep a cold disk, a solid-state disk's queue or a network file system
+// busy: what the readers grow to while reading waits for the disk.
+inline constexpr unsigned kReadersWhileWaiting = 16;
+
 struct IntakeSettings {
   // Files read and scanned at once. With 1, TakeIn reads and scans every file at its turn on
   // the calling thread, with no other thread involved; Start always reads on threads of its
@@ -55,6 +59,9 @@ struct IntakeSettings {
   // Added to the nice value of the reader threads; a window keeps its user-interface thread
   // ahead of them this way.
   int readerNiceness = 0;
+  // Readers in all while reading waits for the disk (see QueueLimits::waitingReaders); jobs of
+  // them read all the time. Not fewer than jobs.
+  unsigned readersWhileWaiting = 0;
 };
 
 class Intake {

@@ -15,6 +15,11 @@ namespace {
 constexpr std::size_t kWakeBatch = 32;
 // Pieces a big file may hold before its turn; its reader then waits for the turn.
 constexpr std::size_t kPiecesHeldAhead = 2;
+// Opening and reading a file from memory takes some microseconds; from a disk, or from a
+// network file system, a good fraction of a millisecond or more.
+constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(250);
+// How much one file counts in the moving average of read times: a few dozen files decide.
+constexpr int kReadTimeWeight = 16;
 // Spare room for addresses kept for reuse: how many, and how big each may be.
 constexpr std::size_t kMostSpare = 256;
 constexpr std::size_t kLargestSpare = 64 * 1024;
@@ -88,9 +93,10 @@ IntakeQueue::IntakeQueue(const QueueLimits& limits, const ReadSettings& reading,
                          std::function<void()> wake)
     : limits_(limits), reading_(reading), progress_(progress), wake_(std::move(wake)) {
   const unsigned count = std::max(1u, limits_.readers);
-  readers_.reserve(count);
+  readers_.reserve(count + limits_.waitingReaders);
   try {
-    for (unsigned i = 0; i < count; ++i) readers_.emplace_back([this] { ReaderLoop(); });
+    for (unsigned i = 0; i < count; ++i) readers_.emplace_back([this] { ReaderLoop(false); });
+    for (unsigned i = 0; i < limits_.waitingReaders; ++i) readers_.emplace_back([this] { ReaderLoop(true); });
   } catch (...) {
     End();
     throw;
@@ -236,6 +242,7 @@ void IntakeQueue::End() {
   }
   readyChanged_.notify_all();
   workChanged_.notify_all();
+  idleChanged_.notify_all();
   for (std::thread& reader : readers_) {
     if (reader.joinable()) reader.join();
   }
@@ -297,7 +304,15 @@ IntakeQueue::FileSlot* IntakeQueue::Claim() {
   return &slot;
 }
 
-void IntakeQueue::ReaderLoop() {
+void IntakeQueue::NoteReadTime(std::chrono::nanoseconds time) {
+  // Called with the lock held.
+  readTime_ += (time - readTime_) / kReadTimeWeight;
+  const bool wait = readTime_ > kSlowRead;
+  if (wait && !readsWait_) idleChanged_.notify_all();  // the waiting readers join in
+  readsWait_ = wait;
+}
+
+void IntakeQueue::ReaderLoop(bool waiting) {
   if (limits_.readerNiceness > 0) {
     // Per thread on Linux; raising one's own nice value needs no privilege. Best effort.
     const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
@@ -307,6 +322,11 @@ void IntakeQueue::ReaderLoop() {
   std::unique_lock lock(mutex_);
   while (!ending_) {
     // The parts of a split file come first: that file stands in the way of all after it.
+    if (waiting && !readsWait_) {
+      // Reading is quick: nothing for this reader to do until it waits for the disk again.
+      idleChanged_.wait(lock, [this] { return ending_ || readsWait_; });
+      continue;
+    }
     if (!partJobs_.empty() && HasRoomForPart()) {
       const PartJob job = partJobs_.front();
       partJobs_.pop_front();
@@ -325,6 +345,7 @@ void IntakeQueue::ReaderLoop() {
     SlotTurn turn(*this, *slot, 0);
     reader.Read(slot->path, slot->how, findings, turn);
     lock.lock();
+    NoteReadTime(reader.ReadTime());
     if (slot->split) {
       // Split: this reader scanned the first part; the others scan the rest.
       PutPiece(*slot, 0, std::move(findings));
@@ -349,6 +370,7 @@ void IntakeQueue::ScanPart(FileReader& reader, std::unique_lock<std::mutex>& loc
     SlotTurn turn(*this, slot, job.index);
     reader.ScanPart(slot.path, *slot.shared, job.index, findings, turn);
     lock.lock();
+    NoteReadTime(reader.ReadTime());
   }
   PutPiece(slot, job.index, std::move(findings));
   NotifyConsumer(lock, true);

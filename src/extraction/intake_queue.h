@@ -23,6 +23,11 @@
 //
 // A reader's read-failure question waits in the file's slot until everything before the file
 // has been taken; the consumer then asks it and hands the answer back.
+//
+// Readers time how long opening and reading a file takes them. While that is long (the bytes
+// come from the disk, not from memory), the waiting readers join in, so that many reads are in
+// flight; once reading is quick again, they stop after their file. Scanning is the same work
+// whoever does it, so the results do not change.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -45,6 +50,10 @@ namespace quorvex {
 
 struct QueueLimits {
   unsigned readers = 2;
+  // Readers beside those, which read only while reading waits for the disk (see below): a cold
+  // disk or a network file system is kept busy with many reads at once, while a tree in memory
+  // keeps to one reader per job.
+  unsigned waitingReaders = 0;
   std::size_t maxFilesInFlight = 1024;
   std::size_t maxBytesInFlight = 64 * 1024 * 1024;
   // Added to the readers' nice value: a window lets its user-interface thread go first.
@@ -140,7 +149,10 @@ class IntakeQueue {
   };
   class SlotTurn;
 
-  void ReaderLoop();
+  // waiting: one of the readers that read only while reading waits for the disk.
+  void ReaderLoop(bool waiting);
+  // A reader took this long to open and read a file (or a part).
+  void NoteReadTime(std::chrono::nanoseconds time);
   // Scans a part of a split file and puts it in its place; called with the lock held, which it
   // gives up while scanning.
   void ScanPart(FileReader& reader, std::unique_lock<std::mutex>& lock, const PartJob& job);
@@ -170,6 +182,7 @@ class IntakeQueue {
   mutable std::mutex mutex_;
   std::condition_variable readyChanged_;  // the consumer waits here
   std::condition_variable workChanged_;   // readers wait here for files, room, answers or their turn
+  std::condition_variable idleChanged_;   // waiting readers wait here while reading is quick
   std::deque<IntakeStep> steps_;
   std::deque<FileSlot> files_;  // references stay valid while others come and go at the ends
   std::vector<FileFindings> spare_;
@@ -185,6 +198,10 @@ class IntakeQueue {
   std::size_t readyFiles_ = 0;  // done, not yet taken
   unsigned readersWaiting_ = 0;
   bool consumerWaiting_ = false;
+  // How long reading a file took lately, as a moving average; above kSlowRead the waiting
+  // readers read too.
+  std::chrono::nanoseconds readTime_{0};
+  bool readsWait_ = false;
   bool wakePending_ = false;
   bool closed_ = false;
   bool ending_ = false;

@@ -23,6 +23,7 @@ constexpr std::chrono::milliseconds kDrainSlice{4};
 IntakeSettings SettingsFor(const FileOpener* files, const FilterSettings& filters) {
   IntakeSettings settings;
   settings.jobs = DefaultJobs();
+  settings.readersWhileWaiting = kReadersWhileWaiting;
   settings.readerNiceness = 5;
   settings.reading.opener = files;
   settings.turn.filters = [&filters] { return filters; };

@@ -46,7 +46,7 @@ TEST(IntakeQueue, ItemsComeInTheWalkersOrderWithEachQuestionWhereItsFileStands) 
   ReadSettings reading;
   reading.opener = &files;
   ProgressCounters progress;
-  IntakeQueue queue(QueueLimits{3, 8, 1 << 20, 0}, reading, progress);
+  IntakeQueue queue(QueueLimits{3, 0, 8, 1 << 20, 0}, reading, progress);
 
   std::vector<FileToRead> toRead;
   std::vector<IntakeStep> steps;
@@ -106,7 +106,7 @@ TEST(IntakeQueue, EndWakesEveryWaitOfTheReaders) {
   reading.windowSize = 100;
   reading.pieceBytes = 100;
   ProgressCounters progress;
-  auto queue = std::make_unique<IntakeQueue>(QueueLimits{2, 8, 1 << 20, 0}, reading, progress);
+  auto queue = std::make_unique<IntakeQueue>(QueueLimits{2, 0, 8, 1 << 20, 0}, reading, progress);
   std::vector<FileToRead> toRead{FileToRead{asking}, FileToRead{waiting}};
   std::vector<IntakeStep> steps{StepOf(IntakeStep::Kind::File), StepOf(IntakeStep::Kind::File)};
   ASSERT_TRUE(queue->PushFiles(toRead));
@@ -116,6 +116,71 @@ TEST(IntakeQueue, EndWakesEveryWaitOfTheReaders) {
 
   std::future<void> ended = std::async(std::launch::async, [&queue] { queue.reset(); });
   ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a reader did not wake";
+}
+
+}  // namespace
+}  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// Opens the real files, after a pause when told to, and counts how many openings are under way
+// at once.
+class SlowFiles : public FileOpener {
+ public:
+  explicit SlowFiles(std::chrono::microseconds pause) : pause_(pause) {}
+  ReadableFile Open(const std::string& path, Opening how, FolderCache& folders, int& errorNumber) const override {
+    const int now = ++underWay_;
+    int most = most_;
+    while (now > most && !most_.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(pause_);
+    --underWay_;
+    return FileOpener::Open(path, how, folders, errorNumber);
+  }
+  int Most() const { return most_; }
+
+ private:
+  std::chrono::microseconds pause_;
+  mutable std::atomic<int> underWay_{0};
+  mutable std::atomic<int> most_{0};
+};
+
+// While reading waits (as for a cold disk), the waiting readers join in and many reads are
+// under way at once; while it is quick, only the readers of the jobs read. Either way the
+// results come in order.
+TEST(IntakeQueue, MoreReadsAreUnderWayWhileReadingWaits) {
+  const TempDir temp;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 300; ++i) paths.push_back(temp.WriteFile("f" + std::to_string(i), "k" + std::to_string(i) + "@y.de"));
+  for (const auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(2000)}) {
+    SlowFiles files(pause);
+    ReadSettings reading;
+    reading.opener = &files;
+    ProgressCounters progress;
+    IntakeQueue queue(QueueLimits{2, 10, 4096, 1 << 20, 0}, reading, progress);
+    std::vector<FileToRead> toRead;
+    std::vector<IntakeStep> steps;
+    for (const std::string& path : paths) {
+      toRead.push_back(FileToRead{path});
+      steps.push_back(StepOf(IntakeStep::Kind::File));
+    }
+    ASSERT_TRUE(queue.PushFiles(toRead));
+    ASSERT_TRUE(queue.PushSteps(steps));
+    queue.Close();
+    std::vector<std::string> seen;
+    std::vector<IntakeQueue::Item> items;
+    while (queue.Take(items, std::chrono::milliseconds(5000)) == IntakeQueue::Next::Items) {
+      for (const IntakeQueue::Item& item : items) seen.push_back(item.path);
+      queue.GiveBack(items);
+    }
+    EXPECT_EQ(seen, paths);
+    if (pause.count() == 0) {
+      EXPECT_LE(files.Most(), 2) << "quick reads: only the two readers of the jobs";
+    } else {
+      EXPECT_GE(files.Most(), 6) << "slow reads: the waiting readers join in";
+    }
+  }
 }
 
 }  // namespace
