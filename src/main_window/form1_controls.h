@@ -19,6 +19,7 @@ namespace quorvex {
 class AddressListView;
 class BannerPicture;
 class Clock;
+class ListMenu;
 class StatusLine;
 
 struct Form1Controls {
@@ -26,6 +27,7 @@ struct Form1Controls {
   BannerPicture* image1 = nullptr;
   QGroupBox* frame1 = nullptr;
   AddressListView* liste = nullptr;
+  ListMenu* listMenu = nullptr;  // the context menu of Liste
   QPushButton* deleteMarked = nullptr;  // Btn(1)
   QPushButton* clearList = nullptr;     // Btn(0)
   QPushButton* saveList = nullptr;      // Btn(5)
