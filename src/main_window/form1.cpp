@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFont>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "main_window/address_list_model.h"
 #include "main_window/address_list_view.h"
 #include "main_window/banner_picture.h"
+#include "main_window/deep_search_badge.h"
 #include "main_window/control_index.h"
 #include "main_window/intake_progress.h"
 #include "main_window/list_menu.h"
@@ -198,9 +198,7 @@ void Form1::SwitchDeepSearch(bool on) {
 void Form1::ApplyDeepSearch(bool on) {
   intake_->SetDeepSearch(on);
   controls_.listMenu->ShowDeepSearch(on);
-  // Where the user drops: whether archives and documents will be opened must be plain before
-  // the drop, not learnt from its results.
-  controls_.frame1->setTitle(window_text::FrameCaption(on));
+  controls_.deepSearchBadge->setVisible(on);
 }
 
 void Form1::NextArrangement() { controls_.liste->SetArrangement(controls_.liste->Arrangement() + 1); }

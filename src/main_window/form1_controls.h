@@ -18,6 +18,7 @@ namespace quorvex {
 
 class AddressListView;
 class BannerPicture;
+class DeepSearchBadge;
 class Clock;
 class ListMenu;
 class StatusLine;
@@ -28,6 +29,7 @@ struct Form1Controls {
   QGroupBox* frame1 = nullptr;
   AddressListView* liste = nullptr;
   ListMenu* listMenu = nullptr;  // the context menu of Liste
+  DeepSearchBadge* deepSearchBadge = nullptr;  // over Liste's corner while deep search is on
   QPushButton* deleteMarked = nullptr;  // Btn(1)
   QPushButton* clearList = nullptr;     // Btn(0)
   QPushButton* saveList = nullptr;      // Btn(5)

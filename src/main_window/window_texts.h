@@ -73,10 +73,8 @@ inline const QString kShowSourceFolder = QStringLiteral("Fundort im Dateimanager
 inline const QString kCopySource = QStringLiteral("Fundort kopieren");
 inline const QString kDeepSearch = QStringLiteral("Tiefensuche (Archive, Office, PDF, Mail)");
 
-// The frame's caption while deep search is on; off, it is kFrameCaption as it stands.
-inline QString FrameCaption(bool deepSearch) {
-  return deepSearch ? kFrameCaption + QStringLiteral(" \u2013 Tiefensuche an") : kFrameCaption;
-}
+// Shown in a corner of the list while deep search is on.
+inline const QString kDeepSearchBadge = QStringLiteral("Tiefensuche an");
 
 // The intake gave up (no memory for what a folder holds, say); %1 the reason.
 inline QString IntakeFailedMessage(const QString& reason) {
