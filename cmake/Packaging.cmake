@@ -9,6 +9,10 @@
 #   bin/quorvex-scan             the command (installed by src/cli)
 #   share/applications/<id>.desktop, share/metainfo/<id>.metainfo.xml,
 #   share/icons/hicolor/scalable/apps/quorvex.svg
+#   share/man/man1/quorvex.1.gz, quorvex-scan.1.gz
+#   share/bash-completion/completions/quorvex-scan, share/zsh/vendor-completions/_quorvex-scan,
+#   share/fish/vendor_completions.d/quorvex-scan.fish
+#   share/doc/quorvex/copyright, changelog.gz
 
 set(QUORVEX_INSTALL_PROGRAMDIR "lib/quorvex" CACHE STRING
     "Private folder for the window and its help page, relative to the prefix")
@@ -46,6 +50,56 @@ if(TARGET quorvex)
   install(FILES ${PROJECT_BINARY_DIR}/${QUORVEX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 
+# Manual pages and the changelog go into the package gzipped, as Debian wants them: -9 for
+# the smallest file, -n so that neither a name nor a time stamp makes two builds differ. They
+# are packed when the tree is configured, so that installing needs no build target of its own.
+find_program(QUORVEX_GZIP gzip REQUIRED)
+function(quorvex_install_gzipped source packed_name destination)
+  set(configured "${PROJECT_BINARY_DIR}/packaged/${packed_name}")
+  configure_file("${source}" "${configured}" @ONLY)
+  execute_process(COMMAND "${QUORVEX_GZIP}" -9n -c "${configured}" OUTPUT_FILE "${configured}.gz"
+                  COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES "${configured}.gz" DESTINATION "${destination}")
+endfunction()
+
+# The pages are German, as every text of the program is. They go to the place of untranslated
+# pages, where man finds them in every locale: there is no other language to fall back to.
+quorvex_install_gzipped(${PROJECT_SOURCE_DIR}/docs/man/quorvex-scan.1.in quorvex-scan.1 ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET quorvex)
+  quorvex_install_gzipped(${PROJECT_SOURCE_DIR}/docs/man/quorvex.1.in quorvex.1 ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# Completion of quorvex-scan's options. The window takes nothing but paths, which every shell
+# completes by itself, so it needs none.
+set(completion_sources ${PROJECT_SOURCE_DIR}/resources/completion)
+install(FILES ${completion_sources}/quorvex-scan.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvex-scan)
+install(FILES ${completion_sources}/_quorvex-scan DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completion_sources}/quorvex-scan.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
+# The licence in Debian's machine-readable form, and the package's history.
+set(QUORVEX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorvex)
+configure_file(${PROJECT_SOURCE_DIR}/resources/debian/copyright.in ${PROJECT_BINARY_DIR}/packaged/copyright @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaged/copyright DESTINATION ${QUORVEX_DOC_DIR})
+quorvex_install_gzipped(${PROJECT_SOURCE_DIR}/resources/debian/changelog.in changelog ${QUORVEX_DOC_DIR})
+
+# A stripped program still carries the compiler's notes in .comment and .note, which only take
+# room; Debian's own packaging tools remove them too. The programs' own install rules ran
+# before these (they are added earlier), so the files are there.
+if(TARGET quorvex)
+  set(quorvex_stripped_programs "${CMAKE_INSTALL_BINDIR}/quorvex-scan;${QUORVEX_INSTALL_PROGRAMDIR}/quorvex")
+else()
+  set(quorvex_stripped_programs "${CMAKE_INSTALL_BINDIR}/quorvex-scan")
+endif()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program IN ITEMS ${quorvex_stripped_programs})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
+")
+
 # cpack -G DEB (run in the build folder) makes quorvex_<version>_<arch>.deb.
 set(CPACK_PACKAGE_NAME quorvex)
 set(CPACK_PACKAGE_VENDOR "Korvanne Software")
@@ -61,24 +115,22 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvanne Software <${QUORVEX_SUPPORT_MAIL}>
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORVEX_HOME_PAGE}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "E-Mail-Adressen aus beliebigen Dateien herausfiltern
-Quorvex sammelt die E-Mail-Adressen aus Dateien und Ordnern, die man auf seine
-Liste zieht, jede genau einmal und in Kleinbuchstaben. Zwei Filter lassen nur
-Adressen mit einem bestimmten Text durch oder halten sie fern; die Liste wird
-als Textdatei oder als CSV-Datei für den Adressbuch-Import gesichert.
+# cpack puts CPACK_PACKAGE_DESCRIPTION_SUMMARY in front as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quorvex sammelt die E-Mail-Adressen aus Dateien und Ordnern, die man
+auf seine Liste zieht, jede genau einmal und in Kleinbuchstaben. Zwei
+Filter lassen nur Adressen mit einem bestimmten Text durch oder halten
+sie fern; die Liste wird als Textdatei oder als CSV-Datei für den
+Adressbuch-Import gesichert.
 .
 Der Befehl quorvex-scan tut dasselbe ohne Fenster.")
 
-# Libraries the programs link come from dpkg-shlibdeps where it is installed (dpkg-dev);
-# Qt's platform plugins are loaded at run time and no linker sees them, so they are named.
-find_program(QUORVEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(QUORVEX_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins")
-endif()
+# Libraries the programs link come from dpkg-shlibdeps (dpkg-dev, which scripts/ensure-packages
+# installs); cpack stops when it is missing rather than guess. What no linker sees is named:
+# Qt's platform plugins, loaded at run time; the font the window is laid out for; Qt's German
+# translations, which the window loads at its start.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, qt6-translations-l10n")
 # xdg-open starts the browser and mail program for help and links.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hicolor-icon-theme")
 

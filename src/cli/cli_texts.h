@@ -61,6 +61,8 @@ inline constexpr std::string_view kUsageErrorTemplate = "%1 (Hilfe: quorvex-scan
 // Wrong calls.
 inline constexpr std::string_view kNoPathGiven = "Kein Pfad angegeben.";
 inline constexpr std::string_view kCsvNeedsOutput = "--csv wirkt nur zusammen mit -o DATEI.";
+inline constexpr std::string_view kSourceFormsExclusive = "--with-source und --json schließen einander aus.";
+inline constexpr std::string_view kJsonNotCsv = "--json und --csv schließen einander aus.";
 inline constexpr std::string_view kUnknownOptionTemplate = "Unbekannte Option: %1";
 inline constexpr std::string_view kOptionValueTemplate = "Die Option %1 erwartet genau einen Wert.";
 inline constexpr std::string_view kJobsValueTemplate = "Die Option --jobs erwartet eine ganze Zahl von 1 bis %1.";

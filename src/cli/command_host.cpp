@@ -3,6 +3,7 @@
 #include "cli/command_host.h"
 
 #include "cli/cli_texts.h"
+#include "cli/source_lines.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
 
@@ -11,7 +12,8 @@ namespace quorvex::cli {
 bool CommandHost::Take(const IntakeEvent& event) {
   switch (event.kind) {
     case IntakeEvent::Kind::Found:
-      return WriteNewRows(found_.AddAddresses(*event.addresses));
+      return WriteNewRows(
+          found_.AddAddresses(*event.addresses, lines_ == ScanOptions::Lines::Addresses ? "" : event.path));
     case IntakeEvent::Kind::Refused:
       ClearProgress();
       diagnostics_.StopMessage(std::string(event.text));
@@ -37,9 +39,23 @@ bool CommandHost::WriteNewRows(std::size_t count) {
   if (progressSharesOutput_) ClearProgress();
   // While the list is unsorted, the new rows are its top rows, the newest on top.
   for (std::size_t position = count; position-- > 0;) {
-    if (!stream_->WriteLine(found_.RowText(position))) return false;
+    const bool written = lines_ == ScanOptions::Lines::Addresses ? stream_->WriteLine(found_.RowText(position))
+                                                                 : stream_->WriteLine(OutputLine(found_, position, lines_));
+    if (!written) return false;
   }
   return true;
+}
+
+std::string OutputLine(const AddressList& list, std::size_t position, ScanOptions::Lines lines) {
+  switch (lines) {
+    case ScanOptions::Lines::WithSource:
+      return SourceLine(list.RowText(position), list.RowPath(position), list.RowMember(position));
+    case ScanOptions::Lines::Json:
+      return JsonLine(list.RowText(position), list.RowPath(position), list.RowMember(position));
+    case ScanOptions::Lines::Addresses:
+      break;
+  }
+  return std::string(list.RowText(position));
 }
 
 ReadFailureAnswer CommandHost::AskReadFailure(const ReadFailure& failure) {

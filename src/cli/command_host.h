@@ -3,9 +3,12 @@
 #pragma once
 // The command takes an intake in: new addresses go into the list (and, while streaming, are
 // written at once), messages go to standard error, and a read failure is answered "skip".
+// Where each address was found is kept only when the lines are to say it.
+
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
@@ -14,14 +17,18 @@
 
 namespace quorvex::cli {
 
+// Row position of the list as one output line in the form asked for.
+std::string OutputLine(const AddressList& list, std::size_t position, ScanOptions::Lines lines);
+
 class CommandHost final : public IntakeHost {
  public:
   // stream: where each new address is written as soon as it is found; null to only collect.
   // progress: where the progress is shown; null for none. progressSharesOutput: the stream
   // goes to the same terminal as the progress line.
-  CommandHost(AddressList& found, OutputStream* stream, Diagnostics& diagnostics, ProgressLine* progress,
-              bool progressSharesOutput = false)
+  CommandHost(AddressList& found, ScanOptions::Lines lines, OutputStream* stream, Diagnostics& diagnostics,
+              ProgressLine* progress, bool progressSharesOutput = false)
       : found_(found),
+        lines_(lines),
         stream_(stream),
         diagnostics_(diagnostics),
         progress_(progress),
@@ -39,6 +46,7 @@ class CommandHost final : public IntakeHost {
   void ClearProgress();
 
   AddressList& found_;
+  const ScanOptions::Lines lines_;
   OutputStream* stream_;
   Diagnostics& diagnostics_;
   ProgressLine* progress_;

@@ -67,6 +67,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   const CLI::Option* exclude = app.add_option("--exclude", mustNotContain);
   app.add_flag("--sort", options.sort);
   app.add_flag("--csv", options.csv);
+  app.add_flag("-d,--deep", options.deep);
+  bool withSource = false;
+  bool json = false;
+  app.add_flag("--with-source", withSource);
+  app.add_flag("--json", json);
   std::string jobsText;
   const CLI::Option* jobs = app.add_option("-j,--jobs", jobsText);
   bool progress = false;
@@ -116,6 +121,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (options.paths.empty() && !options.filesFrom) return UsageError(std::string(cli_text::kNoPathGiven));
   if (options.csv && !options.outputFile) return UsageError(std::string(cli_text::kCsvNeedsOutput));
+  if (withSource && json) return UsageError(std::string(cli_text::kSourceFormsExclusive));
+  if (json && options.csv) return UsageError(std::string(cli_text::kJsonNotCsv));
+  if (withSource) options.lines = ScanOptions::Lines::WithSource;
+  if (json) options.lines = ScanOptions::Lines::Json;
   return result;
 }
 

@@ -18,6 +18,11 @@ struct ScanOptions {
   bool csv = false;
   unsigned jobs = 0;                         // 0: one per processor
   std::optional<bool> progress;              // not given: shown when standard error is a terminal
+  bool deep = false;                         // deep search
+  // What each output line holds besides the address: nothing, where it was found as tab-separated
+  // fields, or all of it as one JSON object.
+  enum class Lines { Addresses, WithSource, Json };
+  Lines lines = Lines::Addresses;
 };
 
 struct CommandLine {

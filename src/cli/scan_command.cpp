@@ -37,24 +37,44 @@ FilterSettings FiltersOf(const ScanOptions& options) {
 IntakeSettings SettingsOf(const ScanOptions& options) {
   IntakeSettings settings;
   settings.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
+  settings.reading.deep = options.deep;
   settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
   settings.turn.fileStatus = false;
   return settings;
 }
 
 // Ascending byte order, as the window's list sorts.
-void WriteSorted(AddressList& found, OutputStream& out) {
+void WriteSorted(AddressList& found, const ScanOptions& options, OutputStream& out) {
   found.SetSorting(true);
   for (std::size_t position = 0; position < found.RowCount(); ++position) {
-    if (!out.WriteLine(found.RowText(position))) return;
+    if (!out.WriteLine(OutputLine(found, position, options.lines))) return;
   }
+}
+
+// The lines standard output would have got: in the order found (the list's rows from the
+// bottom), or sorted.
+std::string OutputLines(const AddressList& found, const ScanOptions& options) {
+  std::string content;
+  for (std::size_t i = 0; i < found.RowCount(); ++i) {
+    content += OutputLine(found, options.sort ? i : found.RowCount() - 1 - i, options.lines);
+    content += '\n';
+  }
+  return content;
+}
+
+// The file's content: the window's list file (plain or CSV), its CSV with sources, or the lines
+// with sources that standard output would have got.
+std::string ListFileContent(AddressList& found, const ScanOptions& options) {
+  if (options.sort) found.SetSorting(true);
+  if (options.lines == ScanOptions::Lines::Addresses) return BuildListFileContent(found, options.csv);
+  if (options.csv) return BuildSourcesCsvContent(found);
+  return OutputLines(found, options);
 }
 
 // The rows entered the list in the order they were found, as if added one by one, so the
 // file holds what the window would save after the same drop.
 void WriteListFile(AddressList& found, const ScanOptions& options, Diagnostics& diagnostics) {
-  if (options.sort) found.SetSorting(true);
-  const std::string problem = WriteToOutputTarget(*options.outputFile, BuildListFileContent(found, options.csv));
+  const std::string problem = WriteToOutputTarget(*options.outputFile, ListFileContent(found, options));
   if (!problem.empty()) diagnostics.Problem(problem);
 }
 
@@ -77,7 +97,7 @@ ExitStatus RunScan(const ScanOptions& options) {
   AddressList found;
   std::optional<ProgressLine> progress;
   if (options.progress.value_or(::isatty(STDERR_FILENO) == 1)) progress.emplace(STDERR_FILENO);
-  CommandHost host(found, streaming ? &out : nullptr, diagnostics, progress ? &*progress : nullptr,
+  CommandHost host(found, options.lines, streaming ? &out : nullptr, diagnostics, progress ? &*progress : nullptr,
                    ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
   Intake intake(SettingsOf(options));
   intake.TakeIn(paths, host);  // never Cancelled: the host answers every read failure with "skip"
@@ -86,7 +106,7 @@ ExitStatus RunScan(const ScanOptions& options) {
   if (options.outputFile) {
     WriteListFile(found, options, diagnostics);
   } else if (options.sort) {
-    WriteSorted(found, out);
+    WriteSorted(found, options, out);
   }
   out.Flush();
   if (out.Failed() && !out.ReaderGone()) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 
+#include "extraction/deep_reading.h"
 #include "extraction/scanner.h"
 #include "extraction/windowed_scan.h"
 
@@ -15,19 +16,30 @@ namespace {
 // A buffer that grew for a big file is given back rather than kept for the small ones.
 constexpr std::size_t kBufferKept = 8 * 1024 * 1024;
 
-// Collects what the scan hands over, shape rules only: the filters belong to the file's turn.
-class Collector final : public WindowedScan::Hooks {
- public:
-  explicit Collector(AddressBatch& into) : into_(into) {}
-  FilterSettings FiltersAtFirstAtSign() override { return {}; }
-  bool Take(std::string_view address) override {
-    into_.Append(address);
-    return true;
+// The answer to a read failure as the end of the file's reading; nothing for Retry.
+std::optional<FileFindings::End> EndAfter(ReadFailureAnswer answer) {
+  switch (answer) {
+    case ReadFailureAnswer::Retry:
+      return std::nullopt;
+    case ReadFailureAnswer::Skip:
+      return FileFindings::End::Skipped;
+    case ReadFailureAnswer::Cancel:
+      return FileFindings::End::Cancelled;
   }
+  return FileFindings::End::Cancelled;
+}
 
- private:
-  AddressBatch& into_;
-};
+// What deep search makes of a file: its format, and whether its raw bytes are scanned too. A
+// mail that holds nothing encoded is scanned as it stands: the same addresses, far faster.
+deep::Format FormatOf(std::string_view head, std::string_view wholeIfKnown) {
+  deep::Format format = deep::Sniff(head.substr(0, deep::kSniffBytes));
+  if ((format == deep::Format::Mail || format == deep::Format::Mbox) && !wholeIfKnown.empty()) {
+    MailEncodingLook look;
+    look.Feed(wholeIfKnown);
+    if (!look.Found()) format = deep::Format::Plain;
+  }
+  return format;
+}
 
 }  // namespace
 
@@ -59,7 +71,7 @@ void FileReader::Read(const std::string& path, bool listedRegular, FileFindings&
           buffer_.Trim(kBufferKept);
           return;
         }
-        const bool read = ReadWhole(file, findings, errorNumber);
+        const bool read = ReadWhole(path, file, findings, turn, errorNumber);
         buffer_.Trim(kBufferKept);
         if (read) return;
       }
@@ -69,68 +81,116 @@ void FileReader::Read(const std::string& path, bool listedRegular, FileFindings&
       buffer_.Trim(0);
       errorNumber = ENOMEM;
     }
-    switch (turn.Ask(ReadFailure{path, errorNumber})) {
-      case ReadFailureAnswer::Retry:
-        listedRegular = false;  // whatever the name is now, it is looked at afresh
-        continue;
-      case ReadFailureAnswer::Skip:
-        findings.end = FileFindings::End::Skipped;
-        return;
-      case ReadFailureAnswer::Cancel:
-        findings.end = FileFindings::End::Cancelled;
-        return;
+    if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
+      findings.end = *end;
+      return;
     }
+    listedRegular = false;  // whatever the name is now, it is looked at afresh
   }
 }
 
-bool FileReader::ReadWhole(ReadableFile& file, FileFindings& findings, int& errorNumber) {
+bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn,
+                           int& errorNumber) {
   const std::int64_t size = ReadAllInto(file, buffer_, errorNumber);
   if (size < 0) return false;
   const std::string_view text(buffer_.Data(), static_cast<std::size_t>(size));
   findings.bytes = text.size();
-  // The scan looks for the first "@" itself; a look of its own first would read the text up
-  // to there twice.
-  Collector collector(findings.addresses);
-  findings.hasAtSign = ScanText(text, FilterSettings{}, collector).atSigns > 0;
+  if (!settings_.deep) {
+    // The scan looks for the first "@" itself; a look of its own first would read the text up
+    // to there twice.
+    TextCollector collector(findings);
+    findings.hasAtSign = ScanText(text, FilterSettings{}, collector).atSigns > 0;
+    return true;
+  }
+
+  const deep::Format format = FormatOf(text, text);
+  DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
+                             [&findings, &turn] { return turn.HandOn(findings); });
+  if (deep::ScansRawBytes(format)) {
+    TextCollector collector(findings);
+    WindowedScan raw(collector);
+    deep::PlainViews views([&raw](std::string_view window) { return raw.Feed(window); }, decoded);
+    views.Feed(text);
+    views.Finish();
+    raw.Finish();
+    findings.hasAtSign = raw.SawAtSign();
+  }
+  if (format != deep::Format::Plain && !decoded.Stopped()) {
+    MemoryBytes bytes(text);
+    deep::Decode(format, bytes, decoded, settings_.deepLimits);
+  }
+  findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
   return true;
 }
 
 void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn) {
-  Collector collector(findings.addresses);
-  WindowedScan scan(collector);
-  WindowReader reader(file, buffer_, settings_.windowSize);
-  std::uint64_t pieceStart = 0;
-  std::string_view window;
-  for (;;) {
-    int errorNumber = 0;
-    const WindowReader::Next next = reader.Read(window, errorNumber);
-    if (next == WindowReader::Next::End) break;
-    if (next == WindowReader::Next::Failed) {
-      switch (turn.Ask(ReadFailure{path, errorNumber})) {
-        case ReadFailureAnswer::Retry:
-          continue;
-        case ReadFailureAnswer::Skip:
-          findings.end = FileFindings::End::Skipped;
+  std::optional<deep::Format> format;
+  if (settings_.deep) {
+    // The first bytes tell the format; a mail this big is decoded whatever it holds.
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(deep::kSniffBytes, file.SizeHint())), '\0');
+    int ignored = 0;
+    const std::int64_t got = file.ReadAt(0, head.data(), head.size(), ignored);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    format = FormatOf(head, {});
+  }
+  DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
+                             [&findings, &turn] { return turn.HandOn(findings); });
+
+  if (!format || deep::ScansRawBytes(*format)) {
+    TextCollector collector(findings);
+    WindowedScan scan(collector);
+    std::optional<deep::PlainViews> views;
+    if (format) views.emplace([&scan](std::string_view window) { return scan.Feed(window); }, decoded);
+    WindowReader reader(file, buffer_, settings_.windowSize);
+    std::uint64_t pieceStart = 0;
+    std::string_view window;
+    for (;;) {
+      int errorNumber = 0;
+      const WindowReader::Next next = reader.Read(window, errorNumber);
+      if (next == WindowReader::Next::End) break;
+      if (next == WindowReader::Next::Failed) {
+        if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
+          findings.end = *end;
           return;
-        case ReadFailureAnswer::Cancel:
-          findings.end = FileFindings::End::Cancelled;
-          return;
+        }
+        continue;
+      }
+      if (views) {
+        views->Feed(window);
+      } else {
+        scan.Feed(window);
+      }
+      findings.bytes += window.size();
+      if (reader.Offset() - pieceStart >= settings_.pieceBytes) {
+        // What was scanned so far goes on while the rest is read; an address still waiting at
+        // the window's edge belongs to the next piece.
+        findings.hasAtSign = scan.SawAtSign();
+        findings.last = false;
+        if (!turn.HandOn(findings)) return;
+        findings.Clear();
+        pieceStart = reader.Offset();
       }
     }
-    scan.Feed(window);
-    findings.bytes += window.size();
-    if (reader.Offset() - pieceStart >= settings_.pieceBytes) {
-      // What was scanned so far goes on while the rest is read; an address still waiting at
-      // the window's edge belongs to the next piece.
-      findings.hasAtSign = scan.SawAtSign();
-      findings.last = false;
-      if (!turn.HandOn(findings)) return;
-      findings.Clear();
-      pieceStart = reader.Offset();
+    if (views) views->Finish();
+    scan.Finish();
+    findings.hasAtSign = scan.SawAtSign();
+  } else {
+    findings.bytes = file.SizeHint();
+  }
+
+  if (format && *format != deep::Format::Plain && !decoded.Stopped()) {
+    for (;;) {
+      FileBytes bytes(file);
+      const int errorNumber = deep::Decode(*format, bytes, decoded, settings_.deepLimits);
+      if (errorNumber == 0 || decoded.Stopped()) break;
+      // What was decoded before the failure stays; a retry decodes the file again.
+      if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
+        findings.end = *end;
+        return;
+      }
     }
   }
-  scan.Finish();
-  findings.hasAtSign = scan.SawAtSign();
+  findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
 }
 
 }  // namespace quorvex

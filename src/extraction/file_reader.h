@@ -71,7 +71,8 @@ class FileReader {
 
  private:
   // One try at the whole file: false with errorNumber set when the read failed.
-  bool ReadWhole(ReadableFile& file, FileFindings& findings, int& errorNumber);
+  bool ReadWhole(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn,
+                 int& errorNumber);
   // The rest of the file in windows; false when the intake is ending.
   void ReadInWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn);
   ReadableFile Open(const std::string& path, bool listedRegular, int& errorNumber);

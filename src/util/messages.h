@@ -32,6 +32,23 @@ inline constexpr std::string_view kReadFailureTemplate =
     "Applikation geöffnet.\\n\\nDrücken Sie 'Ja', um den Zugriff zu wiederholen.\\nWählen Sie "
     "'Nein', um die Datei auszulassen und fortzufahen.\\Mit Abbrechen beenden Sie %2.";
 
+// Deep search passed something over; %1 where (the path, and the members inside it), %2 the
+// limit. Kept as stored.
+inline constexpr std::string_view kDeepDecodedBytesTemplate =
+    "Tiefensuche: '%1' enthält mehr entpackten Text als %2; der Rest der Datei wird übergangen.";
+inline constexpr std::string_view kDeepDepthTemplate =
+    "Tiefensuche: '%1' ist tiefer als %2 Ebenen verschachtelt und wird nicht geöffnet.";
+inline constexpr std::string_view kDeepMembersTemplate =
+    "Tiefensuche: '%1' enthält mehr als %2 Einträge; die übrigen werden übergangen.";
+inline constexpr std::string_view kDeepRatioTemplate =
+    "Tiefensuche: '%1' wird beim Entpacken mehr als %2-mal so groß; der Rest wird übergangen.";
+inline constexpr std::string_view kDeepEncryptedTemplate =
+    "Tiefensuche: '%1' ist verschlüsselt und wird übergangen.";
+inline constexpr std::string_view kDeepBrokenTemplate =
+    "Tiefensuche: '%1' ist beschädigt oder endet vorzeitig; was davor stand, wurde durchsucht.";
+inline constexpr std::string_view kDeepHeldBytesTemplate =
+    "Tiefensuche: '%1' ist größer als %2 und wird nicht geöffnet.";
+
 // The address list export.
 inline constexpr std::string_view kCsvHeader = "E-Mail-Adresse";
 inline constexpr std::string_view kSourcesCsvHeader = "E-Mail-Adresse,Datei,Enthalten in";
