@@ -36,26 +36,6 @@ QMap<QString, QString> Sources(const WindowHarness& h) {
   return sources;
 }
 
-QPoint RowCentre(const WindowHarness& h, const QString& address) {
-  const AddressListModel& model = h.window->ListModel();
-  for (int row = 0; row < model.rowCount(); ++row) {
-    if (model.index(row).data().toString() == address) {
-      return h.window->Controls().liste->visualRect(model.index(row)).center();
-    }
-  }
-  qFatal("no row %s", qPrintable(address));
-}
-
-// A right click as the desktop delivers it: the press (which marks the row as usual) and the
-// context-menu event that follows it.
-void RightClick(WindowHarness& h, QPoint at) {
-  QWidget* viewport = h.window->Controls().liste->viewport();
-  QTest::mousePress(viewport, Qt::RightButton, {}, at);
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-  QApplication::sendEvent(viewport, &menuEvent);
-  QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
-}
-
 QStringList MarkedRows(const WindowHarness& h) {
   QStringList marked;
   const std::vector<bool> flags = h.window->Controls().liste->MarkedRows();
@@ -112,7 +92,7 @@ void Form1SourcesTest::contextMenuOnARow() {
   QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
 
   quorvex::ListMenu& menu = *h.window->Controls().listMenu;
-  RightClick(h, RowCentre(h, QStringLiteral("bert@example.de")));
+  h.RightClickList(h.RowCentre(QStringLiteral("bert@example.de")));
   QTRY_VERIFY(menu.isVisible());
   QCOMPARE(MarkedRows(h), QStringList{QStringLiteral("bert@example.de")});
   QVERIFY(menu.ShowSourceFolderAction().isEnabled());
@@ -122,7 +102,7 @@ void Form1SourcesTest::contextMenuOnARow() {
   QCOMPARE(QApplication::clipboard()->text(), second);
   menu.close();
 
-  RightClick(h, RowCentre(h, QStringLiteral("anna@example.com")));
+  h.RightClickList(h.RowCentre(QStringLiteral("anna@example.com")));
   QTRY_VERIFY(menu.isVisible());
   menu.CopySourceAction().trigger();
   QCOMPARE(QApplication::clipboard()->text(), first);
@@ -138,7 +118,7 @@ void Form1SourcesTest::rightClickKeepsMarkedRowsMarked() {
   h.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
   h.window->Controls().liste->selectAll();
-  RightClick(h, RowCentre(h, QStringLiteral("zwei@example.com")));
+  h.RightClickList(h.RowCentre(QStringLiteral("zwei@example.com")));
   QTRY_VERIFY(h.window->Controls().listMenu->isVisible());
   QCOMPARE(MarkedRows(h).size(), 3);
   h.window->Controls().listMenu->close();
