@@ -18,8 +18,8 @@ namespace quorvex {
 
 class AddressListView;
 class BannerPicture;
-class DeepSearchBadge;
 class Clock;
+class DeepSearchBadge;
 class ListMenu;
 class StatusLine;
 
