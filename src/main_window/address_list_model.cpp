@@ -49,6 +49,10 @@ QVariant AddressListModel::data(const QModelIndex& index, int role) const {
       return window_text::RowToolTip(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
                                      FromLocalBytes(list_.RowPath(position)), FromLocalBytes(list_.RowMember(position)));
     }
+    case kSourcePathRole:
+      return FromLocalBytes(list_.RowPath(ListPosition(index)));
+    case kSourceMemberRole:
+      return FromLocalBytes(list_.RowMember(ListPosition(index)));
     case Qt::DecorationRole:
       return itemIcon_;
     default:

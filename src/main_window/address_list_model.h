@@ -30,6 +30,11 @@ class AddressListModel final : public QAbstractListModel {
   Q_OBJECT
 
  public:
+  // Where a row was first found: its path (empty when not known) and the member chain inside
+  // it (empty for the file itself), as texts.
+  static constexpr int kSourcePathRole = Qt::UserRole + 1;
+  static constexpr int kSourceMemberRole = Qt::UserRole + 2;
+
   // Lists shorter than announceAtOnceBelow rows announce every batch at once.
   explicit AddressListModel(QObject* parent = nullptr, int announceAtOnceBelow = 20000);
 

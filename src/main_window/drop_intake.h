@@ -50,6 +50,8 @@ class DropIntake final : public QObject, private IntakeHost {
 
   // The filters as the window shows them; taken at the turn of each file that holds an "@".
   void SetFilters(FilterSettings filters) { filters_ = std::move(filters); }
+  // Deep search on or off, from the next Start on.
+  void SetDeepSearch(bool on) noexcept { intake_.SetDeepSearch(on); }
   // A modal box has closed: an intake that had to wait may go on.
   void ResumeQuestions();
 

@@ -16,7 +16,9 @@
 #include "main_window/address_list_view.h"
 #include "main_window/banner_picture.h"
 #include "main_window/control_index.h"
+#include "main_window/deep_search_badge.h"
 #include "main_window/intake_progress.h"
+#include "main_window/list_menu.h"
 #include "main_window/list_saver.h"
 #include "main_window/pictures.h"
 #include "main_window/status_line.h"
@@ -69,6 +71,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
   progress_ = new IntakeProgressDisplay(*controls_.sbar, [this] { return intake_->Engine().Progress(); });
   ConnectControls();
   PublishFilters();
+  ApplyDeepSearch(hooks_.RestoreDeepSearch());
 
   setWindowTitle(window_text::kTitle);
   hooks_.RestoreWindowPlacement(*this);
@@ -95,6 +98,9 @@ void Form1::ConnectControls() {
   }
   connect(controls_.liste, &AddressListView::dropped, this, &Form1::HandleDrop);
   connect(controls_.image1, &BannerPicture::clicked, this, [this] { hooks_.OpenHomePage(); });
+  connect(controls_.listMenu, &ListMenu::sourceFolderRequested, this,
+          [this](const QString& folder) { hooks_.ShowInFileManager(folder); });
+  connect(controls_.listMenu, &ListMenu::deepSearchSwitched, this, &Form1::SwitchDeepSearch);
 }
 
 std::int32_t Form1::ScannedFileCount() const noexcept { return intake_->Engine().ScannedFileCount(); }
@@ -182,6 +188,17 @@ void Form1::PublishFilters() {
   filters.mustNotContain = MakeFilterEntry(ToUtf8(controls_.filterTexts[1]->text()),
                                            controls_.filterChecks[1]->checkState() != Qt::Unchecked);
   intake_->SetFilters(std::move(filters));
+}
+
+void Form1::SwitchDeepSearch(bool on) {
+  ApplyDeepSearch(on);
+  hooks_.SaveDeepSearch(on);
+}
+
+void Form1::ApplyDeepSearch(bool on) {
+  intake_->SetDeepSearch(on);
+  controls_.listMenu->ShowDeepSearch(on);
+  controls_.deepSearchBadge->setVisible(on);
 }
 
 void Form1::NextArrangement() { controls_.liste->SetArrangement(controls_.liste->Arrangement() + 1); }

@@ -85,6 +85,10 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void SaveAddressList();
   void EndCommand();
   void SwitchFilter(int index);
+  // The user's switch: applied and remembered.
+  void SwitchDeepSearch(bool on);
+  // From the next drop on, in the menu and in the list's corner.
+  void ApplyDeepSearch(bool on);
   void PublishFilters();
   // Panel 2, and panel 1 with the number of rows.
   void ShowStatus(std::string_view text);

@@ -12,6 +12,8 @@
 #include "main_window/address_list_view.h"
 #include "main_window/banner_picture.h"
 #include "main_window/control_index.h"
+#include "main_window/deep_search_badge.h"
+#include "main_window/list_menu.h"
 #include "main_window/pictures.h"
 #include "main_window/status_line.h"
 #include "main_window/window_texts.h"
@@ -83,6 +85,8 @@ Form1Controls CreateForm1Controls(QWidget& window, const Clock& clock) {
 
   c.liste = new AddressListView(c.frame1);
   PlaceInTwips(*c.liste, 180, 300, 6675, 2955);
+  c.listMenu = new ListMenu(*c.liste);
+  c.deepSearchBadge = new DeepSearchBadge(*c.liste);
   c.deleteMarked = MakePushButton(*c.frame1, 1, window_text::kDeleteMarked);
   PlaceInTwips(*c.deleteMarked, 180, 3360, 2400, 315);
   c.clearList = MakePushButton(*c.frame1, 0, window_text::kClearList);

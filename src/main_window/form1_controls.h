@@ -19,6 +19,8 @@ namespace quorvex {
 class AddressListView;
 class BannerPicture;
 class Clock;
+class DeepSearchBadge;
+class ListMenu;
 class StatusLine;
 
 struct Form1Controls {
@@ -26,6 +28,8 @@ struct Form1Controls {
   BannerPicture* image1 = nullptr;
   QGroupBox* frame1 = nullptr;
   AddressListView* liste = nullptr;
+  ListMenu* listMenu = nullptr;  // the context menu of Liste
+  DeepSearchBadge* deepSearchBadge = nullptr;  // over Liste's corner while deep search is on
   QPushButton* deleteMarked = nullptr;  // Btn(1)
   QPushButton* clearList = nullptr;     // Btn(0)
   QPushButton* saveList = nullptr;      // Btn(5)

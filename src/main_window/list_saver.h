@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Saving the address list through the save dialog, as text or as CSV for an address-book
-// import. The caller holds the saving busy state around it.
+// import (the file type "Alle Dateien", the check box deciding which), or as CSV with where
+// each address was found (the file type "CSV mit Fundstellen"). The caller holds the saving
+// busy state around it.
 #include <functional>
 
 class QWidget;
@@ -14,7 +16,8 @@ class Clock;
 class Dialogs;
 
 // csvMode is asked twice: for the proposed name, and again for the content once the dialog
-// has closed, since the option may have changed meanwhile. A failed write is reported in a
+// has closed, since the option may have changed meanwhile. The name is used as chosen, with no
+// extension added for either file type. A failed write is reported in a
 // message naming the path and the reason; the list is never touched.
 void SaveListThroughDialog(QWidget& parent, Dialogs& dialogs, const Clock& clock, const AddressList& list,
                            const std::function<bool()>& csvMode);

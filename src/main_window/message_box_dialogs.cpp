@@ -70,6 +70,17 @@ QString DialogNameFilter(const QString& shownFilter) {
   return shownFilter;
 }
 
+int ChosenFileType(const QStringList& nameFilters, const QString& selected) {
+  for (qsizetype i = 0; i < nameFilters.size(); ++i) {
+    const QString& filter = nameFilters[i];
+    if (selected == filter) return static_cast<int>(i);
+    // Without its last bracket: "CSV mit Fundstellen (*.csv)" is shown as "CSV mit Fundstellen".
+    const qsizetype bracket = filter.lastIndexOf(QStringLiteral(" ("));
+    if (bracket > 0 && filter.endsWith(QLatin1Char(')')) && selected == filter.left(bracket)) return static_cast<int>(i);
+  }
+  return 0;
+}
+
 void MessageBoxDialogs::ShowInformation(QWidget* parent, const QString& text) {
   Show(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
@@ -92,8 +103,8 @@ Dialogs::Answer MessageBoxDialogs::AskYesNoCancel(QWidget* parent, const QString
   }
 }
 
-QString MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
-                                           const QString& filter) {
+Dialogs::SaveChoice MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QString& title,
+                                                        const QString& proposedPath, const QStringList& fileTypes) {
   QFileDialog dialog(parent, title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -109,13 +120,17 @@ QString MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QString& title
   dialog.resize(SaveDialogSize(parent));
   FitFileColumns(dialog);
   dialog.setDefaultSuffix(QString());
-  dialog.setNameFilter(DialogNameFilter(filter));
+  QStringList nameFilters;
+  for (const QString& fileType : fileTypes) nameFilters << DialogNameFilter(fileType);
+  dialog.setNameFilters(nameFilters);
+  if (!nameFilters.isEmpty()) dialog.selectNameFilter(nameFilters.first());
   const QFileInfo proposed(proposedPath);
   dialog.setDirectory(proposed.absolutePath());
   dialog.selectFile(proposed.fileName());
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? QString() : chosen.first();
+  if (chosen.isEmpty()) return {};
+  return SaveChoice{chosen.first(), ChosenFileType(nameFilters, dialog.selectedNameFilter())};
 }
 
 }  // namespace quorvex

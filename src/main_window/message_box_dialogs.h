@@ -3,6 +3,7 @@
 #pragma once
 // The real message boxes and save dialog of the window.
 #include <QString>
+#include <QStringList>
 
 #include "main_window/window_services.h"
 
@@ -14,8 +15,8 @@ class MessageBoxDialogs final : public Dialogs {
   void ShowStop(QWidget* parent, const QString& text) override;
   bool AskYesNo(QWidget* parent, const QString& text) override;
   Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
-  QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
-                          const QString& filter) override;
+  SaveChoice AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                             const QStringList& fileTypes) override;
 };
 
 // Our texts break a line with one carriage return (a CR LF pair counts as one break); a
@@ -25,5 +26,9 @@ QString WithLineFeeds(const QString& text);
 // A shown filter such as "Alle Dateien (*.*)" as the file dialog wants it: on this system a
 // name need not contain a dot, so "*.*" must match every file while the text stays as shown.
 QString DialogNameFilter(const QString& shownFilter);
+
+// Which of the dialog's name filters the selected one is. The dialog may give the selected
+// filter as shown, without its pattern; one it cannot place counts as the first.
+int ChosenFileType(const QStringList& nameFilters, const QString& selected);
 
 }  // namespace quorvex

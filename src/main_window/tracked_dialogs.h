@@ -33,10 +33,10 @@ class TrackedDialogs final : public Dialogs {
     Track([&] { answer = inner_.AskYesNoCancel(parent, text); });
     return answer;
   }
-  QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
-                          const QString& filter) override {
-    QString chosen;
-    Track([&] { chosen = inner_.AskSaveFileName(parent, title, proposedPath, filter); });
+  SaveChoice AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                             const QStringList& fileTypes) override {
+    SaveChoice chosen;
+    Track([&] { chosen = inner_.AskSaveFileName(parent, title, proposedPath, fileTypes); });
     return chosen;
   }
 

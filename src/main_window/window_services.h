@@ -4,6 +4,7 @@
 // What the window asks of the rest of the desktop, behind small interfaces: the window uses
 // the real ones, tests answer them.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,13 +20,20 @@ class Dialogs {
   virtual void ShowStop(QWidget* parent, const QString& text) = 0;         // stop icon, OK
   virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;        // question icon, Yes default
   virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;  // stop icon
-  // The save dialog; the empty text when cancelled or failed.
-  virtual QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
-                                  const QString& filter) = 0;
+  // What the save dialog gave back: the chosen path (empty when cancelled or failed) and which
+  // of the offered file types was selected, counted from 0.
+  struct SaveChoice {
+    QString path;
+    int fileType = 0;
+  };
+  // The save dialog, offering fileTypes ("Alle Dateien (*.*)", ...) with the first selected.
+  virtual SaveChoice AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                                     const QStringList& fileTypes) = 0;
 };
 
-// The window's placement, help, About dialog and web links, filled in by the support room.
-// The defaults do nothing, so a window without them still works.
+// The window's placement, help, About dialog, web links, the file manager and the deep-search
+// switch, filled in by the support room. The defaults do nothing (and keep deep search off),
+// so a window without them still works.
 class WindowHooks {
  public:
   virtual ~WindowHooks() = default;
@@ -34,6 +42,11 @@ class WindowHooks {
   virtual void ShowHelp(QWidget& window) { (void)window; }
   virtual void ShowAbout() {}
   virtual void OpenHomePage() {}
+  // Opens the folder in the desktop's file manager.
+  virtual void ShowInFileManager(const QString& folder) { (void)folder; }
+  // Deep search as the user left it: off unless it was switched on and remembered.
+  virtual bool RestoreDeepSearch() { return false; }
+  virtual void SaveDeepSearch(bool on) { (void)on; }
 };
 
 }  // namespace quorvex

@@ -55,13 +55,26 @@ inline QString EntryCountText(std::size_t rows) {
   return QString::number(static_cast<qulonglong>(rows)) + QString::fromUtf8(text::kEntriesSuffix.data(), static_cast<qsizetype>(text::kEntriesSuffix.size()));
 }
 
-// A row's tooltip: the whole address, and where it was first found ("paket.zip › brief.docx").
+// Where a row was first found: the path, and the member chain inside it when there is one
+// ("/ablage/paket.zip › brief.docx"); the empty text when the source is not known.
+inline QString SourceText(const QString& path, const QString& member) {
+  if (path.isEmpty() || member.isEmpty()) return path;
+  return path + QStringLiteral(" \u203a ") + member;
+}
+
+// A row's tooltip: the whole address, and where it was first found.
 inline QString RowToolTip(const QString& address, const QString& path, const QString& member) {
   if (path.isEmpty()) return address;
-  QString where = path;
-  if (!member.isEmpty()) where += QStringLiteral(" \u203a ") + member;
-  return QStringLiteral("%1\nGefunden in: %2").arg(address, where);
+  return QStringLiteral("%1\nGefunden in: %2").arg(address, SourceText(path, member));
 }
+
+// The list's context menu.
+inline const QString kShowSourceFolder = QStringLiteral("Fundort im Dateimanager zeigen");
+inline const QString kCopySource = QStringLiteral("Fundort kopieren");
+inline const QString kDeepSearch = QStringLiteral("Tiefensuche (Archive, Office, PDF, Mail)");
+
+// Shown in a corner of the list while deep search is on.
+inline const QString kDeepSearchBadge = QStringLiteral("Tiefensuche an");
 
 // The intake gave up (no memory for what a folder holds, say); %1 the reason.
 inline QString IntakeFailedMessage(const QString& reason) {
@@ -73,7 +86,10 @@ inline QString IntakeFailedMessage(const QString& reason) {
 
 // The save dialog.
 inline const QString kSaveTitle = QStringLiteral("Bitte wählen Sie einen Namen für die Adressliste ...");
+// The file types it offers: the list as text or CSV (the first, selected at first), and the
+// list with where each address was found.
 inline const QString kSaveFilter = QStringLiteral("Alle Dateien (*.*)");
+inline const QString kSaveSourcesFilter = QStringLiteral("CSV mit Fundstellen (*.csv)");
 
 // A failed save: the path between single quotes, one carriage return, then the reason.
 inline QString SaveFailedMessage(const QString& path, const QString& reason) {

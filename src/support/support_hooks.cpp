@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "support/support_hooks.h"
 
+#include "support/deep_search_setting.h"
 #include "support/help.h"
 #include "support/information_box.h"
 #include "support/settings_store.h"
@@ -33,6 +34,13 @@ void SupportHooks::ShowHelp(QWidget& window) {
 void SupportHooks::ShowAbout() { about_.ShowAbout(); }
 
 void SupportHooks::OpenHomePage() { quorvex::OpenHomePage(*opener_, endpoints_); }
+
+// The desktop opens a folder's file address in its file manager.
+void SupportHooks::ShowInFileManager(const QString& folder) { ShellOpen(*opener_, folder, WindowState::Normal); }
+
+bool SupportHooks::RestoreDeepSearch() { return FetchDeepSearch(*store_); }
+
+void SupportHooks::SaveDeepSearch(bool on) { StoreDeepSearch(*store_, on); }
 
 std::unique_ptr<WindowHooks> MakeSupportHooks() {
   return std::make_unique<SupportHooks>(SupportHooks::Parts{

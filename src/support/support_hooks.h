@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
-// The real placement, help, About dialog and web links for the main window.
+// The real placement, help, About dialog, web links, file manager and deep-search setting for
+// the main window.
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ class SupportHooks final : public WindowHooks {
   void ShowHelp(QWidget& window) override;
   void ShowAbout() override;
   void OpenHomePage() override;
+  void ShowInFileManager(const QString& folder) override;
+  bool RestoreDeepSearch() override;
+  void SaveDeepSearch(bool on) override;
 
   AboutDialog& About() { return about_; }
 

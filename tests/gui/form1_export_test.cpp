@@ -66,7 +66,7 @@ void Form1ExportTest::savesTextOrCsv() {
   FillThreeRows(h, tree);
   h.window->Controls().outlookExport->setChecked(csv);
   const QString target = tree.Path("ohne-endung");  // used as typed: no extension added
-  h.dialogs.saveAnswers.push_back(target);
+  h.dialogs.saveAnswers.push_back({target});
   QString statesWhileAsked;
   bool savingWhileAsked = false;
   h.dialogs.whileOpen = [&](const DialogCall&) {
@@ -79,7 +79,7 @@ void Form1ExportTest::savesTextOrCsv() {
   const DialogCall& asked = h.dialogs.calls.front();
   QCOMPARE(asked.kind, DialogCall::Kind::SaveFileName);
   QCOMPARE(asked.text, QStringLiteral("Bitte wählen Sie einen Namen für die Adressliste ..."));
-  QCOMPARE(asked.filter, QStringLiteral("Alle Dateien (*.*)"));
+  QCOMPARE(asked.fileTypes, QStringList({"Alle Dateien (*.*)", "CSV mit Fundstellen (*.csv)"}));
   QCOMPARE(asked.proposedPath, QString::fromStdString(quorvex::ProgramFolder()) + proposedName);
   QCOMPARE(statesWhileAsked, QStringLiteral("000111"));
   QVERIFY(savingWhileAsked);
@@ -95,7 +95,7 @@ void Form1ExportTest::modeIsReadAgainAfterTheDialog() {
   TempTree tree;
   FillThreeRows(h, tree);
   const QString target = tree.Path("list.txt");
-  h.dialogs.saveAnswers.push_back(target);
+  h.dialogs.saveAnswers.push_back({target});
   // The option is ticked while the dialog is open: the proposal was text, the content is CSV.
   h.dialogs.whileOpen = [&](const DialogCall&) { h.window->Controls().outlookExport->setChecked(true); };
   QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
@@ -116,7 +116,7 @@ void Form1ExportTest::emptyList() {
   WindowHarness h;
   TempTree tree;
   h.window->Controls().outlookExport->setChecked(csv);
-  h.dialogs.saveAnswers.push_back(tree.Path("leer"));
+  h.dialogs.saveAnswers.push_back({tree.Path("leer")});
   QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
   QVERIFY(QFileInfo::exists(tree.Path("leer")));
   QCOMPARE(ReadBytes(tree.Path("leer")), bytes);
@@ -141,7 +141,7 @@ void Form1ExportTest::replacesAnExistingFileWithoutAsking() {
   FillThreeRows(h, tree);
   const QString target = tree.Write("alt.txt", QByteArray(5000, 'x'));
   QFile::setPermissions(target, QFileDevice::ReadOwner);
-  h.dialogs.saveAnswers.push_back(target);
+  h.dialogs.saveAnswers.push_back({target});
   QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
   QCOMPARE(h.dialogs.calls.size(), std::size_t{1});
   QCOMPARE(ReadBytes(target), QByteArray("three@example.org\r\ntwo@example.de\r\none@example.com\r\n"));
@@ -152,7 +152,7 @@ void Form1ExportTest::failedSaveKeepsListAndSaysWhy() {
   TempTree tree;
   FillThreeRows(h, tree);
   const QString target = tree.Path("fehlt/liste.txt");  // the folder does not exist
-  h.dialogs.saveAnswers.push_back(target);
+  h.dialogs.saveAnswers.push_back({target});
   QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
   const QStringList stops = h.dialogs.Texts(DialogCall::Kind::Stop);
   QCOMPARE(stops.size(), 1);
@@ -171,7 +171,7 @@ void Form1ExportTest::dropDuringSaveWaitsForIt() {
   FillThreeRows(h, tree);
   const QString later = tree.Write("later.txt", "later@example.com");
   const QString target = tree.Path("saved.txt");
-  h.dialogs.saveAnswers.push_back(target);
+  h.dialogs.saveAnswers.push_back({target});
   h.dialogs.whileOpen = [&](const DialogCall&) {
     h.DropPaths({later});
     QTest::qWait(50);  // the event loop runs while the dialog is open

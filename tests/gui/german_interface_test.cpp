@@ -164,7 +164,7 @@ void GermanInterfaceTest::saveDialog() {
     dialog->reject();
   });
   const QString chosen = dialogs.AskSaveFileName(nullptr, QStringLiteral("Bitte wählen Sie einen Namen für die Adressliste ..."),
-                                                 proposed, QStringLiteral("Alle Dateien (*.*)"));
+                                                 proposed, {QStringLiteral("Alle Dateien (*.*)")}).path;
   QVERIFY(inspected);
   QCOMPARE(chosen, QString());
   QCOMPARE(buttons, QStringList({"Abbrechen", "S&peichern"}));

@@ -36,11 +36,11 @@ Dialogs::Answer FakeDialogs::AskYesNoCancel(QWidget*, const QString& text) {
   return answer;
 }
 
-QString FakeDialogs::AskSaveFileName(QWidget*, const QString& title, const QString& proposedPath,
-                                     const QString& filter) {
-  Record({DialogCall::Kind::SaveFileName, title, proposedPath, filter});
+Dialogs::SaveChoice FakeDialogs::AskSaveFileName(QWidget*, const QString& title, const QString& proposedPath,
+                                                 const QStringList& fileTypes) {
+  Record({DialogCall::Kind::SaveFileName, title, proposedPath, fileTypes});
   if (saveAnswers.empty()) return {};
-  const QString answer = saveAnswers.front();
+  const SaveChoice answer = saveAnswers.front();
   saveAnswers.pop_front();
   return answer;
 }

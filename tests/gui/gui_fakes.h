@@ -27,7 +27,7 @@ struct DialogCall {
   Kind kind;
   QString text;  // the message, or the save dialog's title
   QString proposedPath;
-  QString filter;
+  QStringList fileTypes;
 };
 
 class FakeDialogs final : public Dialogs {
@@ -35,7 +35,7 @@ class FakeDialogs final : public Dialogs {
   std::vector<DialogCall> calls;
   std::deque<bool> yesNoAnswers;           // No when empty
   std::deque<Answer> yesNoCancelAnswers;   // Cancel when empty
-  std::deque<QString> saveAnswers;         // cancelled when empty
+  std::deque<SaveChoice> saveAnswers;      // cancelled when empty
   // Runs while a box is "open", before it is answered: the place to look at the window.
   std::function<void(const DialogCall&)> whileOpen;
 
@@ -43,7 +43,8 @@ class FakeDialogs final : public Dialogs {
   void ShowStop(QWidget*, const QString& text) override;
   bool AskYesNo(QWidget*, const QString& text) override;
   Answer AskYesNoCancel(QWidget*, const QString& text) override;
-  QString AskSaveFileName(QWidget*, const QString& title, const QString& proposedPath, const QString& filter) override;
+  SaveChoice AskSaveFileName(QWidget*, const QString& title, const QString& proposedPath,
+                             const QStringList& fileTypes) override;
 
   std::size_t Count(DialogCall::Kind kind) const;
   // Texts of the calls of one kind, in order.
@@ -56,11 +57,17 @@ class FakeDialogs final : public Dialogs {
 class FakeHooks final : public WindowHooks {
  public:
   int restored = 0, saved = 0, help = 0, about = 0, homePage = 0;
+  QStringList shownFolders;           // asked to show in the file manager, in order
+  bool storedDeepSearch = false;      // what the window finds at its start
+  std::vector<bool> deepSearchSaved;  // every switch the window remembered, in order
   void RestoreWindowPlacement(QWidget&) override { ++restored; }
   void SaveWindowPlacement(QWidget&) override { ++saved; }
   void ShowHelp(QWidget&) override { ++help; }
   void ShowAbout() override { ++about; }
   void OpenHomePage() override { ++homePage; }
+  void ShowInFileManager(const QString& folder) override { shownFolders << folder; }
+  bool RestoreDeepSearch() override { return storedDeepSearch; }
+  void SaveDeepSearch(bool on) override { deepSearchSaved.push_back(on); }
 };
 
 // 5 July 2004, 10:24:33.

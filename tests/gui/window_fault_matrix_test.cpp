@@ -342,7 +342,7 @@ void WindowFaultMatrixTest::failedSaves() {
   const QStringList entriesBefore = Entries(folder);
   const QStringList insideBefore = Entries(path);
 
-  h.dialogs.saveAnswers.push_back(path);
+  h.dialogs.saveAnswers.push_back({path});
   QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
 
   const QStringList stops = h.dialogs.Texts(DialogCall::Kind::Stop);
@@ -367,7 +367,7 @@ void WindowFaultMatrixTest::failedSaves() {
 
   // The next save, somewhere it can go, writes the whole list.
   const QString rescue = tree.Path(QStringLiteral("gerettet.txt"));
-  h.dialogs.saveAnswers.push_back(rescue);
+  h.dialogs.saveAnswers.push_back({rescue});
   QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
   QCOMPARE(ReadBytes(rescue), kSavedList);
   QCOMPARE(h.dialogs.Texts(DialogCall::Kind::Stop), stops);

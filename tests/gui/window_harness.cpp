@@ -3,12 +3,14 @@
 #include "window_harness.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include "main_window/address_list_model.h"
@@ -73,6 +75,24 @@ bool WindowHarness::DropPathsAndWait(const QStringList& paths) {
   QSignalSpy handled(window.get(), &Form1::dropHandled);
   DropPaths(paths);
   return handled.wait(10000);
+}
+
+QPoint WindowHarness::RowCentre(const QString& address) const {
+  const AddressListModel& model = window->ListModel();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    if (model.index(row).data().toString() == address) {
+      return window->Controls().liste->visualRect(model.index(row)).center();
+    }
+  }
+  qFatal("no row %s", qPrintable(address));
+}
+
+void WindowHarness::RightClickList(QPoint at) {
+  QWidget* viewport = window->Controls().liste->viewport();
+  QTest::mousePress(viewport, Qt::RightButton, {}, at);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &menuEvent);
+  QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
 }
 
 void WhenModalOpens(std::function<void(QWidget&)> inspect) {

@@ -43,6 +43,12 @@ struct WindowHarness {
   void DropPaths(const QStringList& paths);
   // Drops and waits until the drop has been dealt with ("Fertig.").
   bool DropPathsAndWait(const QStringList& paths);
+
+  // The middle of the row showing address, in the list's viewport.
+  QPoint RowCentre(const QString& address) const;
+  // A right click into the list's viewport as the desktop delivers it: the press (which marks
+  // the row under it as usual), the context-menu event that follows, and the release.
+  void RightClickList(QPoint at);
 };
 
 // Runs inspect on the modal dialog as soon as one is open; inspect must close it.

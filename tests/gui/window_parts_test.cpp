@@ -33,6 +33,7 @@ class WindowPartsTest : public QObject {
   void lineBreaks();
   void messageBoxes_data();
   void messageBoxes();
+  void saveDialog_data();
   void saveDialog();
 };
 
@@ -138,7 +139,25 @@ void WindowPartsTest::messageBoxes() {
   QCOMPARE(shownCaptions, captions);
 }
 
+void WindowPartsTest::saveDialog_data() {
+  QTest::addColumn<int>("pickType");  // -1: leave the type as the dialog opens
+  QTest::addColumn<QString>("typedName");
+  QTest::addColumn<QString>("savedName");
+  QTest::addColumn<int>("fileType");
+  // A name typed without extension stays so, whichever type is chosen.
+  QTest::newRow("first type, typed name") << -1 << "ohne-endung" << "ohne-endung" << 0;
+  QTest::newRow("sources, typed name") << 1 << "ohne-endung" << "ohne-endung" << 1;
+  // Picking the sources type turns the proposal's ".txt" into ".csv", as the dialog does when
+  // the type is changed; going back to all files leaves the name as it then is.
+  QTest::newRow("sources, proposed name") << 1 << "" << "e-Mail-Adressen (05.07.2004 10-24-33).csv" << 1;
+  QTest::newRow("back to all files") << 0 << "" << "e-Mail-Adressen (05.07.2004 10-24-33).csv" << 0;
+}
+
 void WindowPartsTest::saveDialog() {
+  QFETCH(int, pickType);
+  QFETCH(QString, typedName);
+  QFETCH(QString, savedName);
+  QFETCH(int, fileType);
   QTemporaryDir dir;
   quorvex::MessageBoxDialogs dialogs;
   const QString proposed = dir.filePath(QStringLiteral("e-Mail-Adressen (05.07.2004 10-24-33).txt"));
@@ -154,18 +173,29 @@ void WindowPartsTest::saveDialog() {
     QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types);
+    QCOMPARE(types->count(), 2);
     QCOMPARE(types->currentText(), QStringLiteral("Alle Dateien (*.*)"));
+    QCOMPARE(types->itemText(1), QStringLiteral("CSV mit Fundstellen"));
     QCOMPARE(dialog->labelText(QFileDialog::Reject), QStringLiteral("Abbrechen"));
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
     QCOMPARE(name->text(), QFileInfo(proposed).fileName());
-    name->setText(QStringLiteral("ohne-endung"));
+    // As the user picks: the dialog follows the combo box's activation, not its index.
+    const auto pick = [types](int index) {
+      types->setCurrentIndex(index);
+      emit types->activated(index);
+    };
+    if (pickType == 0) pick(1);  // there and back again
+    if (pickType >= 0) pick(pickType);
+    if (!typedName.isEmpty()) name->setText(typedName);
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  const QString chosen = dialogs.AskSaveFileName(nullptr, QStringLiteral("Bitte wählen Sie einen Namen für die Adressliste ..."),
-                                                 proposed, QStringLiteral("Alle Dateien (*.*)"));
+  const quorvex::Dialogs::SaveChoice chosen = dialogs.AskSaveFileName(
+      nullptr, QStringLiteral("Bitte wählen Sie einen Namen für die Adressliste ..."), proposed,
+      {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("CSV mit Fundstellen (*.csv)")});
   QVERIFY(inspected);
-  QCOMPARE(QFileInfo(chosen).fileName(), QStringLiteral("ohne-endung"));
+  QCOMPARE(QFileInfo(chosen.path).fileName(), savedName);
+  QCOMPARE(chosen.fileType, fileType);
 }
 
 QTEST_MAIN(WindowPartsTest)

@@ -85,6 +85,27 @@ TEST(SupportHooks, HomePageAndOneAboutDialog) {
   made.hooks.reset();
 }
 
+TEST(SupportHooks, FileManagerOpensTheFolder) {
+  testing::TempDir folder;
+  Hooks made = MakeHooks(folder.Path().string() + "/");
+  // A comma and a line break in the folder name survive the way through the file address.
+  const QString shown = QStringLiteral("/ablage/Kunden, alt\nneu");
+  made.hooks->ShowInFileManager(shown);
+  ASSERT_EQ(made.opener->requests.size(), 1u);
+  EXPECT_TRUE(made.opener->requests[0].url.isLocalFile());
+  EXPECT_EQ(made.opener->requests[0].url.toLocalFile(), shown);
+  EXPECT_EQ(made.opener->requests[0].state, WindowState::Normal);
+}
+
+TEST(SupportHooks, DeepSearchGoesThroughTheStore) {
+  testing::TempDir folder;
+  Hooks made = MakeHooks(folder.Path().string() + "/");
+  EXPECT_FALSE(made.hooks->RestoreDeepSearch());
+  made.hooks->SaveDeepSearch(true);
+  EXPECT_EQ(made.store->values.value(QStringLiteral("Tiefensuche")), QStringLiteral("1"));
+  EXPECT_TRUE(made.hooks->RestoreDeepSearch());
+}
+
 TEST(SupportHooks, RealHooksAreMade) {
   const std::unique_ptr<WindowHooks> hooks = MakeSupportHooks();
   EXPECT_NE(dynamic_cast<SupportHooks*>(hooks.get()), nullptr);

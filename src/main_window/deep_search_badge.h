@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// "Tiefensuche an": a small label in the bottom right corner of the list while deep search is
+// on. Where the user drops, so that whether archives and documents will be opened is plain
+// before a drop, not learnt from its results. It lies over the list and moves nothing; mouse
+// clicks, right clicks and drops go through it to the list.
+#include <QLabel>
+
+class QAbstractScrollArea;
+
+namespace quorvex {
+
+class DeepSearchBadge final : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit DeepSearchBadge(QAbstractScrollArea& list);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Into the corner of the viewport, which shrinks when a scroll bar appears.
+  void PlaceInCorner();
+
+  QWidget& viewport_;
+};
+
+}  // namespace quorvex

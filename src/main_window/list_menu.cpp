@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#include "main_window/list_menu.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "main_window/address_list_model.h"
+#include "main_window/window_texts.h"
+
+namespace quorvex {
+
+ListMenu::ListMenu(QAbstractItemView& list) : QMenu(&list), list_(list) {
+  setObjectName(QStringLiteral("ListeMenu"));
+  showSourceFolder_ = addAction(window_text::kShowSourceFolder, this, &ListMenu::ShowSourceFolder);
+  copySource_ = addAction(window_text::kCopySource, this, &ListMenu::CopySource);
+  addSeparator();
+  deepSearch_ = addAction(window_text::kDeepSearch);
+  deepSearch_->setCheckable(true);
+  // triggered, not toggled: only the user's click is news; ShowDeepSearch tells nobody.
+  connect(deepSearch_, &QAction::triggered, this, &ListMenu::deepSearchSwitched);
+
+  list.setContextMenuPolicy(Qt::CustomContextMenu);
+  // A scroll area gives the position in its viewport's coordinates, as indexAt wants it.
+  connect(&list, &QWidget::customContextMenuRequested, this, &ListMenu::OpenAt);
+}
+
+void ListMenu::OpenAt(const QPoint& pos) {
+  row_ = list_.indexAt(pos);
+  const bool known = !RowPath().isEmpty();
+  showSourceFolder_->setEnabled(known);
+  copySource_->setEnabled(known);
+  popup(list_.viewport()->mapToGlobal(pos));
+}
+
+void ListMenu::ShowDeepSearch(bool on) { deepSearch_->setChecked(on); }
+
+QString ListMenu::RowPath() const {
+  return row_.isValid() ? row_.data(AddressListModel::kSourcePathRole).toString() : QString();
+}
+
+void ListMenu::ShowSourceFolder() {
+  const QString path = RowPath();
+  if (path.isEmpty()) return;
+  emit sourceFolderRequested(QFileInfo(path).absolutePath());
+}
+
+void ListMenu::CopySource() {
+  const QString path = RowPath();
+  if (path.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(
+      window_text::SourceText(path, row_.data(AddressListModel::kSourceMemberRole).toString()));
+}
+
+}  // namespace quorvex

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// The context menu of `Liste`: where the row under the mouse was first found (shown in the
+// file manager, or copied), and the deep-search switch, which is there over an empty area of
+// the list too.
+//
+// The menu opens without waiting for it, so the list may change while it is open (an intake
+// goes on); its entries then still mean the row they were opened on, or nothing once that row
+// is gone.
+#include <QMenu>
+#include <QPersistentModelIndex>
+
+class QAbstractItemView;
+class QAction;
+
+namespace quorvex {
+
+class ListMenu final : public QMenu {
+  Q_OBJECT
+
+ public:
+  // Opens on a right click into list, whose model gives the rows' sources through
+  // AddressListModel's source roles.
+  explicit ListMenu(QAbstractItemView& list);
+
+  // Opens for the row at pos (the list's viewport coordinates), or for no row.
+  void OpenAt(const QPoint& pos);
+  // Sets the switch as it is, without telling anyone.
+  void ShowDeepSearch(bool on);
+
+  QAction& ShowSourceFolderAction() const { return *showSourceFolder_; }
+  QAction& CopySourceAction() const { return *copySource_; }
+  QAction& DeepSearchAction() const { return *deepSearch_; }
+
+ signals:
+  // The user asks to see the folder that holds the row's file.
+  void sourceFolderRequested(const QString& folder);
+  // The user switched deep search.
+  void deepSearchSwitched(bool on);
+
+ private:
+  void ShowSourceFolder();
+  void CopySource();
+  QString RowPath() const;
+
+  QAbstractItemView& list_;
+  QAction* showSourceFolder_ = nullptr;
+  QAction* copySource_ = nullptr;
+  QAction* deepSearch_ = nullptr;
+  QPersistentModelIndex row_;  // the row the menu was opened on
+};
+
+}  // namespace quorvex
