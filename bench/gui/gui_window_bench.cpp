@@ -55,7 +55,9 @@ class BenchDialogs final : public quorvex::Dialogs {
   }
   bool AskYesNo(QWidget*, const QString&) override { return false; }
   Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
-  QString AskSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return savePath; }
+  SaveChoice AskSaveFileName(QWidget*, const QString&, const QString&, const QStringList&) override {
+    return SaveChoice{savePath, 0};
+  }
 };
 
 // Measures the longest stretch in which the UI thread handled no event.

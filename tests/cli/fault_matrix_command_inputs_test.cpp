@@ -25,13 +25,15 @@ using testing::ScanRun;
 using testing::SortedMessages;
 using testing::TempDir;
 
-TEST(FaultMatrixCommand, PipeSocketAndDeviceArePassedOverWithoutWaiting) {
+// A pipe or a device named on the command line is read as a stream (see stream_input_test);
+// inside a walked folder, pipes, sockets and devices are passed over, and so is a socket named
+// directly, which can be no stream to read.
+TEST(FaultMatrixCommand, SocketAndSpecialFilesInAFolderArePassedOverWithoutWaiting) {
   const testing::SpecialFilesTree tree;
 
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
-    const ScanRun run = RunScanInChild(
-        {"--jobs", jobs, tree.pipe.Path(), tree.socket, tree.device, tree.folder, tree.after}, testing::Watchdog(30s));
+    const ScanRun run = RunScanInChild({"--jobs", jobs, tree.socket, tree.folder, tree.after}, testing::Watchdog(30s));
     ASSERT_FALSE(run.child.timedOut) << "quorvex-scan hung on a special file";
     EXPECT_EQ(run.out, "echt@beispiel.de\ndanach@beispiel.de\n");
     EXPECT_EQ(run.err, "");
