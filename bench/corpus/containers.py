@@ -6,7 +6,7 @@ lists, Word, Excel and OpenDocument texts, and PDF letters, in folders by year a
 Every file is made here (bench/corpus/office.py, bench/corpus/pdf.py); none is nested in
 another, so a tool that unpacks one level (bsdtar -xOf, pdftotext) sees the same texts.
 Office texts cut some addresses in two by formatting and link others as mailto:, as
-office programs write them.
+office programs write them (MailMaker.office_pieces).
 """
 
 import math
@@ -33,27 +33,6 @@ class Share:
         self.maker = MailMaker(rng, people=4000)
         self.owner = self.maker.people[0]
         self.contacts = self.maker.people[1:400]
-
-    def pieces(self, size):
-        """Paragraphs as office pieces: some addresses plain, some split by formatting, some linked."""
-        r, maker = self.rng, self.maker
-        paragraphs, length = [], 0
-        while length < size:
-            text = r.choice(maker.paragraphs).replace("\n", " ")
-            paragraph = [("text", text)]
-            if r.random() < 0.3:
-                address = r.choice(maker.people).address
-                way = r.randrange(3)
-                if way == 0:
-                    paragraph.append(("text", f" Kontakt: {address}"))
-                elif way == 1:
-                    cut = r.randrange(1, len(address))
-                    paragraph += [("text", " Kontakt: " + address[:cut]), ("bold", address[cut:])]
-                else:
-                    paragraph += [("text", " Kontakt: "), ("link", address)]
-            paragraphs.append(paragraph)
-            length += len(text) + 40
-        return paragraphs
 
     def lines(self, size):
         """Text lines of about 90 characters, for PDF pages and text members."""
@@ -99,15 +78,11 @@ class Share:
             return f"sicherung-{word.lower()}-{n}.tar.gz", office.tar_gz_bytes(
                 self.archive_members(size, epoch), epoch, self.owner.address.split("@")[0])
         if kind == "docx":
-            return f"Angebot_{n}.docx", office.docx(self.pieces(size), date_time)
+            return f"Angebot_{n}.docx", office.docx(self.maker.office_pieces(size), date_time)
         if kind == "odt":
-            return f"Protokoll {word} {n}.odt", office.odt(self.pieces(size), date_time)
+            return f"Protokoll {word} {n}.odt", office.odt(self.maker.office_pieces(size), date_time)
         if kind == "xlsx":
-            rows = [["Name", "E-Mail", "Ort", "Umsatz"]]
-            for _ in range(max(1, size // 60)):
-                p = r.choice(self.maker.people)
-                rows.append([p.name, p.address, r.choice(WORDS).title(), r.randrange(10, 100000)])
-            return f"Export {word} {n}.xlsx", office.xlsx(rows, date_time)
+            return f"Export {word} {n}.xlsx", office.xlsx(self.maker.address_rows(size // 60), date_time)
         lines = self.lines(size)
         pages = [lines[i:i + 60] for i in range(0, len(lines), 60)]
         return f"Rechnung_{n}.pdf", pdf.pdf(pages)

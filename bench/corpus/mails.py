@@ -3,7 +3,8 @@
 """Mails as a mail server stores them: a chain of Received headers, Message-IDs, encoded
 words for names with umlauts, plain 8-bit and quoted-printable bodies, HTML parts, replies
 that quote, signatures, and multipart mails with a quoted-printable text and a base64
-attachment (binary or a text whose addresses only show once it is decoded).
+attachment: a photo, a real PDF, docx or xlsx (bench/corpus/pdf.py, office.py), or a vCard,
+calendar or CSV text whose addresses only show once it is decoded.
 
 Every choice comes from the one random generator handed in, in a fixed order, so a seed
 gives the same bytes on every run. No set or hash order is ever iterated, and dates are
@@ -15,6 +16,7 @@ import binascii
 import re
 import time
 
+from . import office, pdf
 from .vocabulary import GOOD_TLDS, TEXT_WORDS, WORDS
 
 GIVEN = ("Jürgen Jörg Björn Käthe Sören Günther Bärbel Ursula Anna Bernd Claudia Dieter Erika "
@@ -50,15 +52,17 @@ AGENTS = [
 ]
 WEEKDAYS = "Mon Tue Wed Thu Fri Sat Sun".split()
 MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+PHOTO = ("Foto_{n}.jpg", "image/jpeg", "photo")
 ATTACHMENTS = [  # file name, type, what the bytes are
-    ("Rechnung_{n}.pdf", "application/pdf", "binary"), ("Foto_{n}.jpg", "image/jpeg", "binary"),
-    ("Übersicht {word}.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "binary"),
-    ("Angebot_{n}.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "binary"),
+    ("Rechnung_{n}.pdf", "application/pdf", "pdf"), PHOTO,
+    ("Übersicht {word}.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"),
+    ("Angebot_{n}.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx"),
     ("kontakte.vcf", "text/vcard", "vcard"), ("einladung.ics", "text/calendar", "calendar"),
     ("teilnehmer.csv", "text/csv", "csv"),
 ]
-MAGIC = {"application/pdf": b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n", "image/jpeg": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00"}
+JPEG_HEAD = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
 ADDRESS_IN_BRACKETS = re.compile(r"<([^<>\s]+@[^<>\s]+)>")
+LARGE_ATTACHMENT = 1_500_000  # above this a mail's attachment is a photo: quick to make
 TRANSLITERATION = str.maketrans({"ä": "ae", "ö": "oe", "ü": "ue", "ß": "ss", "Ä": "Ae", "Ö": "Oe", "Ü": "Ue"})
 
 
@@ -212,6 +216,37 @@ class MailMaker:
                 length += len(line)
         return "".join(lines).encode()
 
+    def office_pieces(self, size):
+        """Paragraphs for office.docx and office.odt: some addresses plain, some cut in two by
+        formatting, some linked as mailto:."""
+        r = self.rng
+        paragraphs, length = [], 0
+        while length < size:
+            text = r.choice(self.paragraphs).replace("\n", " ")
+            paragraph = [("text", text)]
+            if r.random() < 0.3:
+                address = r.choice(self.people).address
+                way = r.randrange(3)
+                if way == 0:
+                    paragraph.append(("text", f" Kontakt: {address}"))
+                elif way == 1:
+                    cut = r.randrange(1, len(address))
+                    paragraph += [("text", " Kontakt: " + address[:cut]), ("bold", address[cut:])]
+                else:
+                    paragraph += [("text", " Kontakt: "), ("link", address)]
+            paragraphs.append(paragraph)
+            length += len(text) + 40
+        return paragraphs
+
+    def address_rows(self, count):
+        """A sheet for office.xlsx: a header row, then name, address, town and a number."""
+        r = self.rng
+        rows = [["Name", "E-Mail", "Ort", "Umsatz"]]
+        for _ in range(max(1, count)):
+            p = r.choice(self.people)
+            rows.append([p.name, p.address, r.choice(WORDS).title(), r.randrange(10, 100000)])
+        return rows
+
     # -- one mail --------------------------------------------------------------------------
     def message_id(self, epoch, host):
         r = self.rng
@@ -306,7 +341,7 @@ class MailMaker:
 
         html = listed is not None or r.random() < 0.15
         if attachment:
-            body = self.mixed(text, html, budget - len(text), people)
+            body = self.mixed(text, html, budget - len(text), people, epoch, photo=size > LARGE_ATTACHMENT)
         elif html and r.random() < 0.3:
             body = ("Content-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
                     .encode() + quoted_printable(self.html(text)))
@@ -334,7 +369,7 @@ class MailMaker:
                 f"\n--{boundary}\nContent-Type: text/html; charset=utf-8\n"
                 "Content-Transfer-Encoding: quoted-printable\n\n").encode() + quoted_printable(self.html(text)) + b"\n"
 
-    def mixed(self, text, html, attachment_size, people):
+    def mixed(self, text, html, attachment_size, people, epoch, photo):
         r = self.rng
         outer = self.boundary()
         parts = [f"Content-Type: multipart/mixed; boundary=\"{outer}\"\n\n"
@@ -346,11 +381,19 @@ class MailMaker:
         else:
             parts.append(b"Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
                          + quoted_printable(text) + b"\n")
-        name, kind, what = r.choice(ATTACHMENTS)
+        name, kind, what = PHOTO if photo else r.choice(ATTACHMENTS)
         name = name.format(n=r.randrange(1000, 99999), word=r.choice(WORDS).title())
         raw_size = max(100, attachment_size * 3 // 4)
-        if what == "binary":
-            data = MAGIC.get(kind, b"PK\x03\x04\x14\x00\x06\x00") + r.randbytes(raw_size)
+        date_time = tuple(time.gmtime(epoch - r.randrange(86400 * 30))[:6])
+        if what == "photo":
+            data = JPEG_HEAD + r.randbytes(raw_size)
+        elif what == "pdf":  # deflated text: about a third of the text's size
+            lines = self.body_text(raw_size * 3, people).split("\n")
+            data = pdf.pdf([lines[i:i + 60] for i in range(0, len(lines), 60)])
+        elif what == "docx":
+            data = office.docx(self.office_pieces(raw_size * 3), date_time)
+        elif what == "xlsx":
+            data = office.xlsx(self.address_rows(raw_size // 12), date_time)
         else:
             data = self.attachment_text(what, raw_size, people)
         if name.isascii():
