@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: Korvanne Software
+# shellcheck shell=bash
 # Shared by the bench/compare* scripts (sourced, not run): timing command lines in rounds,
 # medians, ratios and verdicts, and the corpora they make when missing.
 #
@@ -50,7 +51,7 @@ add() { names+=("$1"); commands+=("$2"); }
 # Forgets the commands and figures of the last row.
 clear_row() { names=(); commands=(); medians=(); cpuMedians=(); times=(); cpus=(); }
 
-# Times every added command $runs times, round by round; prints each round and then the
+# Times every added command $runs times (the caller sets runs), round by round; prints each round and then the
 # medians. medians[i] and cpuMedians[i] hold the figures of the i-th command afterwards.
 run_all() {
   if ((bench_warm)); then
