@@ -17,39 +17,8 @@ import re
 import time
 
 from . import office, pdf
-from .vocabulary import GOOD_TLDS, TEXT_WORDS, WORDS
+from .vocabulary import AGENTS, FAMILY, FREEMAIL, GIVEN, GOOD_TLDS, SENTENCES, SUBJECTS, TEXT_WORDS, WORDS
 
-GIVEN = ("Jürgen Jörg Björn Käthe Sören Günther Bärbel Ursula Anna Bernd Claudia Dieter Erika "
-         "Frank Gisela Hans Ingrid Jan Karin Lars Monika Norbert Olga Peter Renate Stefan "
-         "Tanja Uwe Vera Walter Yvonne Zoe Lisa David Sabine Thomas Michael Julia").split()
-FAMILY = ("Müller Schröder Krüger Weiß Gößmann Böhm Jäger Schäfer Köhler Fuchs Schmidt "
-          "Schneider Fischer Weber Meyer Wagner Becker Schulz Hoffmann Koch Richter Klein "
-          "Wolf Neumann Schwarz Zimmermann Braun Hartmann Lange Krause Lehmann Huber").split()
-FREEMAIL = "web.de gmx.de gmx.net t-online.de gmail.com posteo.de mailbox.org outlook.de".split()
-SENTENCES = [
-    "vielen Dank für Ihre schnelle Rückmeldung", "anbei die überarbeitete Fassung des Angebots",
-    "können wir den Termin auf nächste Woche verschieben", "die Rechnung ist bereits überwiesen",
-    "bitte prüfen Sie noch einmal die Lieferadresse", "ich bin ab Montag wieder im Büro",
-    "das Protokoll der Besprechung liegt im Anhang", "wir freuen uns auf die weitere Zusammenarbeit",
-    "leider hat sich die Lieferung um zwei Tage verzögert", "für Rückfragen stehe ich gern zur Verfügung",
-    "die Datei war für den Versand zu groß", "könnten Sie mir die Unterlagen bis Freitag schicken",
-    "der Zugang zum Portal funktioniert wieder", "wie besprochen übernehmen wir die Kosten",
-    "die Schlüssel liegen am Empfang", "ich habe die Änderungen in Rot markiert",
-    "das Gerät wurde heute zur Reparatur abgeholt", "bitte geben Sie die Bestellnummer an",
-    "die Zahlen für das dritte Quartal sehen gut aus", "wir haben Ihre Anfrage an die Fachabteilung weitergeleitet",
-]
-SUBJECTS = [
-    "Angebot {n}", "Rechnung Nr. {n}", "Termin am {day}", "Protokoll der Besprechung",
-    "Lieferung verzögert", "Frage zur Bestellung {n}", "Einladung: Sommerfest", "Urlaubsvertretung",
-    "Ihre Anfrage vom {day}", "Unterlagen für das Projekt {word}", "Änderung der Bankverbindung",
-    "Grüße aus München", "Zugangsdaten {word}", "Kündigung Vertrag {n}", "Übergabe {word}",
-    "Mahnung {n}", "Wartung am {day}", "Reisekosten {word}", "Newsletter {word}",
-]
-AGENTS = [
-    "User-Agent: Mozilla/5.0 (X11; Linux x86_64; rv:102.0) Gecko/20100101 Thunderbird/102.11.0",
-    "X-Mailer: Microsoft Outlook 16.0", "X-Mailer: Apple Mail (2.3696.120.41.1.1)",
-    "User-Agent: Roundcube Webmail/1.6.1", "X-Mailer: PHPMailer 6.8.0 (https://github.com/PHPMailer/PHPMailer)",
-]
 WEEKDAYS = "Mon Tue Wed Thu Fri Sat Sun".split()
 MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
 PHOTO = ("Foto_{n}.jpg", "image/jpeg", "photo")
