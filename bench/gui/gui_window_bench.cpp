@@ -12,8 +12,9 @@
 // Run the tree and the million rows in separate calls (--rows 0, or no --tree) when the
 // memory figure matters: memory the first part used is not given back to the system.
 //
-// Targets: UI gaps under 50 ms during an intake; intake at most 1.3 x quorvex-scan; each
-// million-row step under one second; memory under 400 MB.
+// Targets: UI gaps under 50 ms during an intake; intake at most 1.15 x quorvex-scan; each
+// million-row step under one second; memory under 400 MB. The tree's lines end with a
+// verdict ("erreicht" or "verfehlt"), so bench/compare-window can pick them out.
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -173,6 +174,8 @@ void Line(const char* what, double value, const char* unit, const char* target =
   std::printf("  %-44s %10.3f %-3s %s\n", what, value, unit, target);
 }
 
+const char* Verdict(bool met) { return met ? "erreicht" : "verfehlt"; }
+
 void BenchTree(const QString& tree, const QString& scan, int runs) {
   std::printf("Ablage eines großen Verzeichnisbaums: %s\n", qPrintable(tree));
   TimeCommand(scan, {tree});  // warms the page cache
@@ -191,11 +194,14 @@ void BenchTree(const QString& tree, const QString& scan, int runs) {
     rows = window.Rows();
   }
   const double scanMedian = Median(scanTimes), intakeMedian = Median(intakeTimes);
+  const double ratio = intakeMedian / scanMedian;
+  const double worstGap = *std::max_element(gaps.begin(), gaps.end());
   Line("quorvex-scan (Median)", scanMedian, "s");
   Line("Fenster: Ablage bis \"Fertig.\" (Median)", intakeMedian, "s");
-  Line("Verhältnis Fenster / quorvex-scan", intakeMedian / scanMedian, "x", "(Ziel <= 1.3)");
-  Line("längste Lücke im UI-Thread (schlechtester Lauf)", *std::max_element(gaps.begin(), gaps.end()), "ms",
-       "(Ziel < 50)");
+  const std::string ratioTarget = std::string("(Ziel <= 1.15: ") + Verdict(ratio <= 1.15) + ")";
+  Line("Verhältnis Fenster / quorvex-scan", ratio, "x", ratioTarget.c_str());
+  const std::string gapTarget = std::string("(Ziel < 50: ") + Verdict(worstGap < 50) + ")";
+  Line("längste Lücke im UI-Thread (schlechtester Lauf)", worstGap, "ms", gapTarget.c_str());
   std::printf("  %-44s %10d\n", "Lücken über 50 ms (alle Läufe)", gapsOver50);
   std::printf("  %-44s %10d\n", "Zeilen in der Liste", rows);
 }
