@@ -45,6 +45,9 @@ class AddressBatch {
     members_.push_back(std::move(chain));
     return static_cast<Member>(members_.size() - 1);
   }
+  // Takes over the other batch's member names, so that its addresses can be appended with
+  // their members as they are.
+  void CopyMembersFrom(const AddressBatch& other) { members_ = other.members_; }
   // Members named so far, kFileItself included.
   std::size_t MemberCount() const noexcept { return members_.empty() ? 1 : members_.size(); }
   // "" for kFileItself.

@@ -22,7 +22,7 @@ void LowerCaseAscii(std::string& text) {
 }  // namespace
 
 AddressList::AddressList(const AddressList& other) : sources_(other.sources_), sortingOn_(other.sortingOn_) {
-  rows_.reserve(other.rows_.size());
+  rows_.Reserve(other.rows_.size());
   for (const Row& row : other.rows_) rows_.push_back(Row{set_.Insert(row.text.View()), row.source});
 }
 
@@ -110,9 +110,8 @@ std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, SourceAt&& 
     positions->reserve(count);
   }
   // Room first, so that a new row cannot fail to find its place once the set has stored its
-  // text. Grown geometrically: an exact-size reserve per batch copies the whole list every
-  // time and made many batches quadratic.
-  if (rows_.size() + count > rows_.capacity()) rows_.reserve(std::max(rows_.size() + count, 2 * rows_.capacity()));
+  // text.
+  rows_.Reserve(rows_.size() + count);
   const auto keyAt = [&](std::size_t i) { return Key(textAt(i), i % AddressSet::kStage); };
 
   if (!sortingOn_) {
@@ -168,7 +167,7 @@ void AddressList::MergeAdded(std::vector<std::size_t>* positions) noexcept {
 }
 
 void AddressList::Clear() noexcept {
-  rows_.clear();
+  rows_ = BlockArray<Row>();
   set_.Clear();
   sources_.Clear();
 }
@@ -183,13 +182,13 @@ std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_
     marked[position] = isMarked(position);
     if (marked[position]) ++markedCount;
   }
-  std::vector<Row> kept;
-  kept.reserve(count - markedCount);
+  BlockArray<Row> kept;
+  kept.Reserve(count - markedCount);
   for (std::size_t index = 0; index < count; ++index) {
     const std::size_t position = sortingOn_ ? index : count - 1 - index;
     if (!marked[position]) kept.push_back(rows_[index]);
   }
-  set_.KeepOnly(std::span<Row>(kept), &Row::text);
+  set_.KeepOnly(kept, &Row::text);
   rows_ = std::move(kept);
   SetSorting(true);
   return markedCount;

@@ -22,6 +22,7 @@
 
 #include "extraction/address_batch.h"
 #include "extraction/address_set.h"
+#include "extraction/block_array.h"
 #include "extraction/source_table.h"
 
 namespace quorvex {
@@ -93,7 +94,7 @@ class AddressList {
 
   // Unsorted: bottom row first (a new row is appended and shows at the top). Sorted:
   // top row first.
-  std::vector<Row> rows_;
+  BlockArray<Row> rows_;
   AddressSet set_;
   SourceTable sources_;
   std::vector<Row> added_;          // a batch's new rows before they are merged in

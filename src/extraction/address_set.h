@@ -70,12 +70,12 @@ class AddressSet {
   // after deleting rows): the index is built anew, and once most of the arena holds texts no
   // longer kept, the kept ones move to a fresh arena and the rows' handles are updated in
   // place. Throws std::bad_alloc and then leaves the set as it was.
-  template <typename Row>
-  void KeepOnly(std::span<Row> kept, Stored Row::*text) {
+  template <typename Rows, typename Row>
+  void KeepOnly(Rows& kept, Stored Row::*text) {
     TextIndex index;
     index.Reset(kept.size());
     std::size_t keptBytes = 0;
-    for (const Row& row : kept) keptBytes += TextArena::BytesFor((row.*text).View());
+    for (std::size_t i = 0; i < kept.size(); ++i) keptBytes += TextArena::BytesFor((kept[i].*text).View());
     // Copying is worth it only once the texts no longer kept outweigh the kept ones; without
     // memory for the copy they simply stay.
     if (texts_.Bytes() > 2 * keptBytes + 1024 * 1024) {
@@ -83,13 +83,13 @@ class AddressSet {
         TextArena fresh;
         std::vector<TextArena::Handle> moved;
         moved.reserve(kept.size());
-        for (const Row& row : kept) moved.push_back(fresh.Store((row.*text).View()));
+        for (std::size_t i = 0; i < kept.size(); ++i) moved.push_back(fresh.Store((kept[i].*text).View()));
         for (std::size_t i = 0; i < kept.size(); ++i) (kept[i].*text).text = moved[i];
         texts_ = std::move(fresh);
       } catch (const std::bad_alloc&) {
       }
     }
-    for (const Row& row : kept) index.Insert((row.*text).text, (row.*text).hash);
+    for (std::size_t i = 0; i < kept.size(); ++i) index.Insert((kept[i].*text).text, (kept[i].*text).hash);
     index_ = std::move(index);
     size_ = kept.size();
   }

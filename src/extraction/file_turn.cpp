@@ -2,36 +2,55 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "extraction/file_turn.h"
 
+#include <algorithm>
+
 #include "util/counters.h"
 
 namespace quorvex {
 
 FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileFindings& piece) {
-  progress_.bytesDone.fetch_add(piece.bytes, std::memory_order_relaxed);
   Result result = Result::GoOn;
-  if (piece.hasAtSign && !begun_) {
-    begun_ = true;
-    filters_ = settings_.filters ? settings_.filters() : FilterSettings{};
-    // Never wraps: past 2147483647 files Increment throws std::overflow_error.
-    Increment(count_);
-    if (settings_.fileStatus) {
-      const std::string status = FilteringStatusText(path, count_);
-      IntakeEvent event{IntakeEvent::Kind::Status};
-      event.text = status;
-      if (!host.Take(event)) result = Result::Stopped;
+  if (!pieceStarted_) {
+    pieceStarted_ = true;
+    position_ = 0;
+    progress_.bytesDone.fetch_add(piece.bytes, std::memory_order_relaxed);
+    if (piece.hasAtSign && !begun_) {
+      begun_ = true;
+      filters_ = settings_.filters ? settings_.filters() : FilterSettings{};
+      // Never wraps: past 2147483647 files Increment throws std::overflow_error.
+      Increment(count_);
+      if (settings_.fileStatus) {
+        const std::string status = FilteringStatusText(path, count_);
+        IntakeEvent event{IntakeEvent::Kind::Status};
+        event.text = status;
+        if (!host.Take(event)) result = Result::Stopped;
+      }
     }
   }
-  if (result == Result::GoOn && begun_) {
-    if (filters_.mustContain.Active() || filters_.mustNotContain.Active()) {
-      piece.addresses.KeepIf([this](std::string_view address) { return filters_.Passes(address); });
+
+  const std::size_t size = piece.addresses.Size();
+  if (result == Result::GoOn && begun_ && position_ < size) {
+    const std::size_t end = std::min(size, position_ + kAddressesAtOnce);
+    const bool filtering = filters_.mustContain.Active() || filters_.mustNotContain.Active();
+    const AddressBatch* handed = &piece.addresses;
+    if (filtering || position_ > 0 || end < size) {
+      chunk_.Clear();
+      chunk_.CopyMembersFrom(piece.addresses);
+      for (std::size_t i = position_; i < end; ++i) {
+        if (!filtering || filters_.Passes(piece.addresses.At(i))) chunk_.Append(piece.addresses.At(i), piece.addresses.MemberOf(i));
+      }
+      handed = &chunk_;
     }
-    if (!piece.addresses.Empty()) {
+    position_ = end;
+    if (!handed->Empty()) {
       IntakeEvent event{IntakeEvent::Kind::Found};
       event.path = path;
-      event.addresses = &piece.addresses;
+      event.addresses = handed;
       if (!host.Take(event)) result = Result::Stopped;
     }
+    if (result == Result::GoOn && position_ < size) return Result::More;
   }
+
   for (const std::string& notice : piece.notices) {
     if (result != Result::GoOn) break;
     IntakeEvent event{IntakeEvent::Kind::Notice};
@@ -39,6 +58,7 @@ FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileF
     event.text = notice;
     if (!host.Take(event)) result = Result::Stopped;
   }
+  pieceStarted_ = false;
   if (piece.last) {
     begun_ = false;
     if (piece.end == FileFindings::End::Cancelled) return Result::Cancelled;

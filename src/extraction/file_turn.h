@@ -31,10 +31,13 @@ class FileTurn {
   FileTurn(const TurnSettings& settings, std::int32_t& scannedFileCount, ProgressCounters& progress)
       : settings_(settings), count_(scannedFileCount), progress_(progress) {}
 
-  enum class Result { GoOn, Stopped, Cancelled };
-  // The next piece of the file whose turn it is, told to host; the piece's addresses are
-  // filtered in place.
+  // More: the piece is not yet all handed on; Take it again (a consumer that must stay
+  // responsive may first do other things).
+  enum class Result { GoOn, More, Stopped, Cancelled };
+  // The next piece of the file whose turn it is, told to host: at most kAddressesAtOnce of its
+  // addresses at a time, so that a piece of a dense file does not hold the consumer for long.
   Result Take(IntakeHost& host, const std::string& path, FileFindings& piece);
+  static constexpr std::size_t kAddressesAtOnce = 4096;
 
  private:
   const TurnSettings& settings_;
@@ -42,6 +45,9 @@ class FileTurn {
   ProgressCounters& progress_;
   FilterSettings filters_;
   bool begun_ = false;  // the file being handed on has shown its "@" and been counted
+  std::size_t position_ = 0;  // in the piece being handed on: the first address not yet handed on
+  bool pieceStarted_ = false;
+  AddressBatch chunk_;  // a part of a piece's addresses, those that pass the filters
 };
 
 }  // namespace quorvex

@@ -138,7 +138,7 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
     path_ = &(*files)[index];
     findings_.Clear();
     reader_.Read(*path_, how, findings_, *this);
-    if (outcome == IntakeOutcome::Completed) End(turn_.Take(host_, *path_, findings_));
+    if (outcome == IntakeOutcome::Completed) End(TakeWhole(findings_));
     if (pacer_.Due()) host_.ShowProgress(progress_.Snapshot());
     return outcome == IntakeOutcome::Completed;
   }
@@ -147,8 +147,17 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
  private:
   ReadFailureAnswer Ask(const ReadFailure& failure) override { return host_.AskReadFailure(failure); }
   bool HandOn(FileFindings& piece) override {
-    End(turn_.Take(host_, *path_, piece));
+    End(TakeWhole(piece));
     return outcome == IntakeOutcome::Completed;
+  }
+
+  // All of the piece at once: nothing else waits on this thread.
+  FileTurn::Result TakeWhole(FileFindings& piece) {
+    FileTurn::Result result;
+    do {
+      result = turn_.Take(host_, *path_, piece);
+    } while (result == FileTurn::Result::More);
+    return result;
   }
 
   void End(FileTurn::Result result) {
@@ -308,7 +317,9 @@ class Intake::Run {
           continue;
         }
       }
-      if (const auto end = Handle(items_[next_++], host)) return end;
+      bool more = false;
+      if (const auto end = Handle(items_[next_], host, more)) return end;
+      if (!more) ++next_;
       if (std::chrono::steady_clock::now() >= until) {
         if (pacer_.Due()) host.ShowProgress(progress_.Snapshot());
         return std::nullopt;
@@ -325,7 +336,8 @@ class Intake::Run {
   std::exception_ptr WalkerFailure() const { return walkerFailure_; }
 
  private:
-  std::optional<IntakeOutcome> Handle(IntakeQueue::Item& item, IntakeHost& host) {
+  // more: the item is not yet all handled (a piece with many addresses); handle it again.
+  std::optional<IntakeOutcome> Handle(IntakeQueue::Item& item, IntakeHost& host, bool& more) {
     switch (item.kind) {
       case IntakeQueue::Item::Kind::Step:
         return HandleStep(item.step, host);
@@ -338,6 +350,9 @@ class Intake::Run {
             return IntakeOutcome::Stopped;
           case FileTurn::Result::Cancelled:
             return IntakeOutcome::Cancelled;
+          case FileTurn::Result::More:
+            more = true;
+            return std::nullopt;
           case FileTurn::Result::GoOn:
             break;
         }

@@ -162,7 +162,8 @@ IntakeQueue::Next IntakeQueue::Take(std::vector<Item>& items, std::chrono::milli
   if (ending_ || steps_.empty()) return Next::End;
 
   bool tookPiece = false;
-  while (!steps_.empty()) {
+  // Not more at a time than a consumer that must stay responsive handles in a few milliseconds.
+  while (!steps_.empty() && items.size() < kMostTaken) {
     if (steps_.front().kind != IntakeStep::Kind::File) {
       Item& item = items.emplace_back();
       item.step = std::move(steps_.front());
@@ -170,7 +171,7 @@ IntakeQueue::Next IntakeQueue::Take(std::vector<Item>& items, std::chrono::milli
       continue;
     }
     FileSlot& slot = files_.front();
-    while (!slot.pieces.empty() && slot.pieces.front().ready) {
+    while (!slot.pieces.empty() && slot.pieces.front().ready && items.size() < kMostTaken) {
       Item& item = items.emplace_back();
       item.kind = Item::Kind::Piece;
       takenBytes_ += slot.pieces.front().findings.addresses.HeldBytes();
@@ -190,7 +191,7 @@ IntakeQueue::Next IntakeQueue::Take(std::vector<Item>& items, std::chrono::milli
       item.failure = *slot.question;
       break;
     }
-    if (slot.state != FileSlot::State::Done) break;
+    if (slot.state != FileSlot::State::Done || !slot.pieces.empty()) break;
     steps_.pop_front();
     files_.pop_front();
     --claimIndex_;  // the file was claimed, so the cursor stood behind it

@@ -104,9 +104,10 @@ class IntakeQueue {
     ReadFailure failure;   // Question: answer it with Answer before taking more
   };
   enum class Next { Items, NotYet, End };
-  // Appends every item that is ready, in order, to items; a question is the last one. Waits up
-  // to wait for the first. NotYet when nothing was ready by then; End once the walker closed
-  // and everything was taken, or the queue is ending.
+  // Appends the items that are ready, in order, to items, at most kMostTaken of them; a
+  // question is the last one. Waits up to wait for the first. NotYet when nothing was ready by
+  // then; End once the walker closed and everything was taken, or the queue is ending.
+  static constexpr std::size_t kMostTaken = 256;
   Next Take(std::vector<Item>& items, std::chrono::milliseconds wait);
   void Answer(ReadFailureAnswer answer);
   // Everything taken has been handled: its room in flight is free again, and the room of its

@@ -10,6 +10,9 @@
 // 20 ms to move at once, on the user-interface thread of a window taking in a big drop. Until
 // the old table is empty, a lookup that misses the new one looks in the old one too.
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +23,30 @@
 #include "extraction/text_arena.h"
 
 namespace quorvex {
+
+// A table of trivial slots whose memory comes zeroed from the system: a big table costs
+// nothing until its pages are touched, where a vector would write every slot at once (a table of
+// two million slots took some 15 ms to clear).
+template <typename Slot>
+class ZeroedTable {
+ public:
+  ZeroedTable() = default;
+  explicit ZeroedTable(std::size_t size)
+      : slots_(static_cast<Slot*>(std::calloc(size, sizeof(Slot)))), size_(size) {
+    if (slots_ == nullptr && size > 0) throw std::bad_alloc();
+  }
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t size() const noexcept { return size_; }
+  Slot& operator[](std::size_t i) noexcept { return slots_.get()[i]; }
+  const Slot& operator[](std::size_t i) const noexcept { return slots_.get()[i]; }
+
+ private:
+  struct Release {
+    void operator()(Slot* table) const noexcept { std::free(table); }
+  };
+  std::unique_ptr<Slot, Release> slots_;
+  std::size_t size_ = 0;
+};
 
 class TextIndex {
  public:
@@ -54,7 +81,7 @@ class TextIndex {
     // The last move is over long before the table fills again (see kMovedPerInsert); finish
     // it anyway rather than keep two old tables.
     MoveSome(old_.size());
-    std::vector<Slot> bigger(slots_.empty() ? kMinimumSlots : slots_.size() * 2);
+    Table bigger(slots_.empty() ? kMinimumSlots : slots_.size() * 2);
     old_ = std::move(slots_);
     slots_ = std::move(bigger);
     moved_ = 0;
@@ -70,7 +97,7 @@ class TextIndex {
   void Reset(std::size_t expectedCount) {
     std::size_t size = kMinimumSlots;
     while (size < expectedCount * 2) size *= 2;
-    slots_.assign(size, Slot{});
+    slots_ = Table(size);
     old_ = {};
     moved_ = 0;
     used_ = 0;
@@ -90,7 +117,9 @@ class TextIndex {
   // 4,096 then moves 65,536 slots, about a millisecond.
   static constexpr std::size_t kMovedPerInsert = 16;
 
-  static bool Holds(const std::vector<Slot>& table, std::string_view text, std::uint64_t hash) noexcept {
+  using Table = ZeroedTable<Slot>;
+
+  static bool Holds(const Table& table, std::string_view text, std::uint64_t hash) noexcept {
     if (table.empty()) return false;
     const std::size_t mask = table.size() - 1;
     for (std::size_t i = hash & mask; table[i].text != nullptr; i = (i + 1) & mask) {
@@ -121,8 +150,8 @@ class TextIndex {
     }
   }
 
-  std::vector<Slot> slots_;  // a power of two in size, at most half used; or empty
-  std::vector<Slot> old_;    // while growing: what is not yet moved over (from moved_ on)
+  Table slots_;  // a power of two in size, at most half used; or empty
+  Table old_;    // while growing: what is not yet moved over (from moved_ on)
   std::size_t moved_ = 0;
   std::size_t used_ = 0;     // texts in the index, wherever they stand
 };

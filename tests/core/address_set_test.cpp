@@ -90,7 +90,7 @@ TEST(AddressSet, KeepOnlyForgetsTheRest) {
     const AddressSet::Stored stored = set.Insert("kunde.nummer" + std::to_string(i) + "@firma.de");
     if (i % 50 == 0) kept.push_back(Row{stored, i});
   }
-  set.KeepOnly(std::span<Row>(kept), &Row::text);
+  set.KeepOnly(kept, &Row::text);
   EXPECT_EQ(set.Size(), kept.size());
   for (int i = 0; i < 50000; ++i) {
     const std::string text = "kunde.nummer" + std::to_string(i) + "@firma.de";
