@@ -4,20 +4,22 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string>
+
+#include "util/messages.h"
 
 namespace quorvex {
 
 void Increment(std::int32_t& counter) {
   if (counter == std::numeric_limits<std::int32_t>::max()) {
-    throw std::overflow_error("Zählerüberlauf: der größte 32-Bit-Wert kann nicht erhöht werden.");
+    throw std::overflow_error(std::string(text::kCounterMaximum));
   }
   ++counter;
 }
 
 void Decrement(std::int32_t& counter) {
   if (counter == std::numeric_limits<std::int32_t>::min()) {
-    throw std::overflow_error(
-        "Zählerüberlauf: der kleinste 32-Bit-Wert kann nicht verringert werden.");
+    throw std::overflow_error(std::string(text::kCounterMinimum));
   }
   --counter;
 }

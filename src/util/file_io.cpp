@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "util/hidden_list.h"
+#include "util/message_text.h"
+#include "util/messages.h"
 #include "util/paths.h"
 #include "util/readable_file.h"
 #include "util/temp_file.h"
@@ -40,8 +42,8 @@ std::string Quoted(std::string_view path) { return "'" + VisibleBytes(path) + "'
 
 [[noreturn]] void Fail(const std::string& path, int errorNumber, const std::string& step) {
   throw FileWriteError(path, errorNumber,
-                       "Die Datei " + Quoted(path) + " konnte nicht geschrieben werden (" + step +
-                           "): " + DescribeErrorNumber(errorNumber));
+                       FormatMessageText(text::kWriteFailedTemplate,
+                                         {Quoted(path), step, DescribeErrorNumber(errorNumber)}));
 }
 
 // The file that a write to path really changes: a link is followed to the file it names, so
@@ -60,7 +62,8 @@ void WriteAll(int fd, std::string_view contents, const std::string& path,
   int errorNumber = 0;
   if (!WriteFully(fd, contents, errorNumber)) {
     // Nothing written without a reason: the file system had no room left.
-    Fail(path, errorNumber != 0 ? errorNumber : ENOSPC, "Schreiben in die temporäre Datei " + Quoted(tempPath));
+    Fail(path, errorNumber != 0 ? errorNumber : ENOSPC,
+         FormatMessageText(text::kWriteStepWriteTemplate, {Quoted(tempPath)}));
   }
 }
 
@@ -131,18 +134,18 @@ std::string ReadWholeFile(const std::string& path, int& errorNumber) noexcept {
 }
 
 void WriteWholeFile(const std::string& path, std::string_view contents) {
-  if (path.empty()) Fail(path, ENOENT, "kein Dateiname angegeben");
-  if (!UsableAsPath(path)) Fail(path, EINVAL, "der Name enthält ein Nullzeichen");
+  if (path.empty()) Fail(path, ENOENT, std::string(text::kWriteStepNoName));
+  if (!UsableAsPath(path)) Fail(path, EINVAL, std::string(text::kWriteStepNulInName));
 
   const std::string target = WriteTarget(path);
   const std::string_view name = FileNamePart(target);
-  if (name.empty()) Fail(path, EISDIR, "der Name endet mit einem Schrägstrich");
+  if (name.empty()) Fail(path, EISDIR, std::string(text::kWriteStepNameEndsInSlash));
   if (struct stat info{}; ::stat(target.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) Fail(path, EISDIR, "an dieser Stelle steht ein Ordner");
+    if (S_ISDIR(info.st_mode)) Fail(path, EISDIR, std::string(text::kWriteStepFolder));
     // A device or pipe cannot hold "exactly these bytes", and replacing it could destroy
     // something like /dev/null for the whole system.
     if (!S_ISREG(info.st_mode)) {
-      Fail(path, EINVAL, "an dieser Stelle steht ein Gerät, eine Pipe oder ein Socket");
+      Fail(path, EINVAL, std::string(text::kWriteStepNoRegularFile));
     }
   }
 
@@ -150,20 +153,21 @@ void WriteWholeFile(const std::string& path, std::string_view contents) {
   int createFailure = 0;
   TempFile temp = TempFile::CreateIn(folder, createFailure);
   if (!temp.Valid()) {
-    Fail(path, createFailure, "Anlegen einer temporären Datei im Ordner " + Quoted(folder));
+    Fail(path, createFailure,
+         FormatMessageText(text::kWriteStepCreateTemplate, {Quoted(folder)}));
   }
 
   WriteAll(temp.Fd(), contents, path, temp.Path());
   if (::fsync(temp.Fd()) != 0) {
     Fail(path, ErrnoOr(EIO),
-         "Sichern der temporären Datei " + Quoted(temp.Path()) + " auf dem Datenträger");
+         FormatMessageText(text::kWriteStepSyncTemplate, {Quoted(temp.Path())}));
   }
   if (const int failure = temp.CloseFile(); failure != 0) {
-    Fail(path, failure, "Schließen der temporären Datei " + Quoted(temp.Path()));
+    Fail(path, failure, FormatMessageText(text::kWriteStepCloseTemplate, {Quoted(temp.Path())}));
   }
   if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
     Fail(path, ErrnoOr(EIO),
-         "Umbenennen der temporären Datei " + Quoted(temp.Path()) + " in " + Quoted(target));
+         FormatMessageText(text::kWriteStepRenameTemplate, {Quoted(temp.Path()), Quoted(target)}));
   }
   temp.Keep();
   FlushFolder(folder);

@@ -49,6 +49,32 @@ inline constexpr std::string_view kDeepBrokenTemplate =
 inline constexpr std::string_view kDeepHeldBytesTemplate =
     "Tiefensuche: '%1' ist größer als %2 und wird nicht geöffnet.";
 
+// A write that failed: %1 the file (quoted), %2 the step, %3 the reason. In the steps, %1 and
+// %2 are the temporary file or folder and the target, quoted.
+inline constexpr std::string_view kWriteFailedTemplate =
+    "Die Datei %1 konnte nicht geschrieben werden (%2): %3";
+inline constexpr std::string_view kWriteStepWriteTemplate = "Schreiben in die temporäre Datei %1";
+inline constexpr std::string_view kWriteStepCreateTemplate =
+    "Anlegen einer temporären Datei im Ordner %1";
+inline constexpr std::string_view kWriteStepSyncTemplate =
+    "Sichern der temporären Datei %1 auf dem Datenträger";
+inline constexpr std::string_view kWriteStepCloseTemplate = "Schließen der temporären Datei %1";
+inline constexpr std::string_view kWriteStepRenameTemplate =
+    "Umbenennen der temporären Datei %1 in %2";
+inline constexpr std::string_view kWriteStepNoName = "kein Dateiname angegeben";
+inline constexpr std::string_view kWriteStepFolder = "an dieser Stelle steht ein Ordner";
+inline constexpr std::string_view kWriteStepNulInName = "der Name enthält ein Nullzeichen";
+inline constexpr std::string_view kWriteStepNameEndsInSlash =
+    "der Name endet mit einem Schrägstrich";
+inline constexpr std::string_view kWriteStepNoRegularFile =
+    "an dieser Stelle steht ein Gerät, eine Pipe oder ein Socket";
+
+// A counter at its end.
+inline constexpr std::string_view kCounterMaximum =
+    "Zählerüberlauf: der größte 32-Bit-Wert kann nicht erhöht werden.";
+inline constexpr std::string_view kCounterMinimum =
+    "Zählerüberlauf: der kleinste 32-Bit-Wert kann nicht verringert werden.";
+
 // The address list export.
 inline constexpr std::string_view kCsvHeader = "E-Mail-Adresse";
 inline constexpr std::string_view kSourcesCsvHeader = "E-Mail-Adresse,Datei,Enthalten in";
