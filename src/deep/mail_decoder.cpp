@@ -10,6 +10,7 @@
 
 #include "deep/gmime_source_stream.h"
 #include "deep/leaf_decoders.h"
+#include "deep/mbox_splitter.h"
 #include "deep/member_decoder.h"
 
 namespace quorvex::deep {
@@ -128,35 +129,78 @@ class MailWalk {
   bool limitReported_ = false;
 };
 
+// The first bytes of a message as GMime reads them, kept so that a message GMime cannot make
+// anything of is still scanned as it stands.
+class KeptStart : public BlockSource {
+ public:
+  static constexpr std::size_t kKeptBytes = 1024 * 1024;
+
+  explicit KeptStart(BlockSource& inner) : inner_(inner) {}
+  std::string_view Next() override {
+    const std::string_view block = inner_.Next();
+    const std::size_t room = kKeptBytes - kept_.size();
+    kept_.append(block.substr(0, room));
+    cut_ = cut_ || block.size() > room;
+    return block;
+  }
+  std::string_view Kept() const noexcept { return kept_; }
+  bool Cut() const noexcept { return cut_; }
+
+ private:
+  BlockSource& inner_;
+  std::string kept_;
+  bool cut_ = false;
+};
+
+// One message through GMime. What GMime cannot parse, and what is left of a message cut at the
+// held-bytes limit, goes on as plain text: deep search never finds less in a mail than a scan
+// of its raw bytes would.
+void DecodeMessage(DecodeContext& context, BlockSource& source, unsigned level) {
+  KeptStart kept(source);
+  GPtr<GMimeStream> stream(NewSourceStream(kept));
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+  g_mime_parser_set_persist_stream(parser.get(), FALSE);
+  // A message is held in memory while it is parsed: one without end is cut off.
+  AllowMore(stream.get(), kHeldBytesLimit);
+  GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+  if (context.Stopped()) return;
+  if (!message) {
+    // Bytes GMime read past the kept ones are gone; the notice says so.
+    if (kept.Cut()) context.Report(NoticeKind::Broken);
+    WriteText(context, kept.Kept());
+    DecodePlainText(context, source);
+    return;
+  }
+  MailWalk(context, level).Message(message.get());
+  if (AllowanceSpent(stream.get()) && !context.Stopped()) {
+    context.Report(NoticeKind::HeldBytesLimit);
+    DecodePlainText(context, source);
+  }
+}
+
 }  // namespace
 
 void DecodeMail(DecodeContext& context, BlockSource& source, bool mbox, unsigned level) {
-  GPtr<GMimeStream> stream(NewSourceStream(source));
-  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-  g_mime_parser_set_format(parser.get(), mbox ? GMIME_FORMAT_MBOX : GMIME_FORMAT_MESSAGE);
-  g_mime_parser_set_persist_stream(parser.get(), FALSE);
+  if (!mbox) {
+    DecodeMessage(context, source, level);
+    return;
+  }
+  MboxSplitter mailbox(source);
   std::uint64_t messages = 0;
-  while (!context.Stopped()) {
-    // A message is held in memory while it is parsed: one without end is cut off.
-    AllowMore(stream.get(), kHeldBytesLimit);
-    GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
-    if (context.Stopped()) return;
-    if (AllowanceSpent(stream.get())) {
-      if (message) MailWalk(context, level).Message(message.get());
-      context.Report(NoticeKind::HeldBytesLimit);
-      return;
+  bool limitReported = false;
+  while (!context.Stopped() && mailbox.NextMessage()) {
+    // The separator names the sender: its address counts like any other.
+    WriteText(context, mailbox.Separator());
+    if (++messages <= context.limits().membersPerContainer) {
+      DecodeMessage(context, mailbox.Message(), level);
+      continue;
     }
-    if (!message) {
-      // The end of an mbox; anything else that gives no message is not a mail after all.
-      if (messages == 0) context.Report(NoticeKind::Broken);
-      return;
-    }
-    if (++messages > context.limits().membersPerContainer) {
-      context.Report(NoticeKind::MembersLimit);
-      return;
-    }
-    MailWalk(context, level).Message(message.get());
-    if (!mbox || g_mime_parser_eos(parser.get())) return;
+    // A mailbox's messages are bounded by its bytes, unlike an archive's entries; past the
+    // limit they are scanned as they stand rather than dropped.
+    if (!limitReported) context.Report(NoticeKind::MembersLimit);
+    limitReported = true;
+    DecodePlainText(context, mailbox.Message());
   }
 }
 

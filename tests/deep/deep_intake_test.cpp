@@ -92,6 +92,37 @@ TEST(DeepIntake, FindsWhatContainersHoldOnlyWhenAskedAndNamesTheMember) {
   }
 }
 
+// A mailbox bigger than what is read whole, with body lines that begin with "From " as many
+// mail programs leave them: deep search finds every address a plain scan finds, and the
+// decoded ones besides, for any number of jobs.
+TEST(DeepIntake, ABigMailboxFindsAtLeastWhatThePlainScanFinds) {
+  const testing::TempDir temp;
+  std::string mbox;
+  for (int i = 0; i < 600; ++i) {
+    const std::string n = std::to_string(i);
+    mbox += "From absender" + n + "@firma.de Mon Jan  1 10:00:00 2024\n"
+            "From: kopf" + n + "@firma.de\nSubject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\n"
+            "Date: Mon, 1 Jan 2024 10:00:00 +0100\nContent-Transfer-Encoding: quoted-printable\n\n"
+            "From the office of nummer" + n + "@firma.de:\n" + std::string(2000, 'x') +
+            "\nBitte an qp" + n + ".so=\nft@firma.de\n\n";
+  }
+  ASSERT_GT(mbox.size(), std::size_t{1} << 20);
+  const std::string path = temp.WriteFile("postfach.mbox", mbox);
+
+  const SourceHost plain = TakeIn({path}, false, 1);
+  const SourceHost deep = TakeIn({path}, true, 1);
+  std::vector<std::string> lost;
+  for (const std::string& line : plain.found) {
+    // The raw scan cuts the quoted-printable addresses at the soft line break: "ft@firma.de".
+    if (line.rfind("ft@firma.de |", 0) != 0 && !Holds(deep.found, line)) lost.push_back(line);
+  }
+  EXPECT_TRUE(lost.empty()) << lost.size() << " lost, the first: " << lost.front();
+  for (const char* address : {"qp599.soft@firma.de", "nummer599@firma.de", "absender599@firma.de"}) {
+    EXPECT_TRUE(Holds(deep.found, address + std::string(" | ") + path + " | ")) << address;
+  }
+  EXPECT_EQ(TakeIn({path}, true, 2).found, deep.found);
+}
+
 // A bomb, an encrypted and a broken archive each end with a notice naming the file; the plain
 // file behind each is scanned; nothing takes long or much memory.
 TEST(DeepIntake, HostileFilesEndWithANoticeAndTheFilesAfterThemAreScanned) {

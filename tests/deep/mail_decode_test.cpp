@@ -83,6 +83,69 @@ TEST(MailDecode, AnMboxHandsOnEveryMessageAndOpensAZipAttachment) {
   EXPECT_EQ(sink.AddressesAt({"paket.zip", "ordner/liste.txt"}), Addresses{"aus.dem.zip@firma.de"}) << sink.Describe();
 }
 
+// Many mail programs leave a body line that starts with "From " unescaped; such a line must not
+// cut the mailbox, and every message, also the ones after it, is read. Whatever a plain scan of
+// the bytes finds (nothing here is encoded), deep search finds too.
+TEST(MailDecode, AnMboxWithUnescapedFromLinesLosesNoMessage) {
+  std::string mbox;
+  constexpr int kMessages = 400;
+  for (int i = 0; i < kMessages; ++i) {
+    const std::string n = std::to_string(i);
+    mbox += "From absender" + n + "@firma.de Mon Jan  1 10:00:00 2024\n";
+    mbox += "From: kopf" + n + "@firma.de\nTo: team@firma.de\nSubject: Nr. " + n +
+            "\nDate: Mon, 1 Jan 2024 10:00:00 +0100\n\n";
+    mbox += "From the desk of Nummer " + n + ":\nFrom: nicht-kopf" + n + "@firma.de\n\n";
+    // Long enough that the mailbox is far bigger than what is read at once.
+    mbox += std::string(3000, 'x') + "\ntext" + n + "@firma.de\n\n";
+  }
+  ASSERT_EQ(Sniff(mbox), Format::Mbox);
+  ASSERT_GT(mbox.size(), std::size_t{1} << 20);
+  const RecordingSink sink = DecodeBytes(mbox);
+  const Addresses deep = sink.Addresses();
+  for (int i = 0; i < kMessages; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string& address : {"absender" + n + "@firma.de", "kopf" + n + "@firma.de",
+                                       "nicht-kopf" + n + "@firma.de", "text" + n + "@firma.de"}) {
+      ASSERT_TRUE(Contains(deep, address)) << address;
+    }
+  }
+  RecordingSink raw;
+  raw.BeginText({});
+  raw.Text(mbox);
+  raw.EndText();
+  for (const std::string& address : raw.Addresses()) EXPECT_TRUE(Contains(deep, address)) << address;
+  EXPECT_TRUE(sink.notices.empty()) << sink.Describe();
+}
+
+TEST(MailDecode, MessagesPastTheLimitAreScannedAsTheyStand) {
+  std::string mbox;
+  for (int i = 0; i < 5; ++i) {
+    const std::string n = std::to_string(i);
+    mbox += "From x Mon Jan  1 10:00:00 2024\nFrom: m" + n + "@firma.de\nDate: Mon, 1 Jan 2024\n\n"
+            "Text q" + n + "@firma.de\n\n";
+  }
+  Limits limits;
+  limits.membersPerContainer = 2;
+  const RecordingSink sink = DecodeBytes(mbox, limits);
+  EXPECT_TRUE(sink.HasNotice(NoticeKind::MembersLimit, {})) << sink.Describe();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(Contains(sink.Addresses(), "q" + std::to_string(i) + "@firma.de")) << i << sink.Describe();
+  }
+}
+
+TEST(MailDecode, AMessageWithoutHeadersIsScannedAsItStands) {
+  const std::string mbox =
+      "From x Mon Jan  1 10:00:00 2024\nFrom: eins@firma.de\nDate: Mon, 1 Jan 2024\n\nText\n\n"
+      "From y Mon Jan  1 11:00:00 2024\n: kein Kopf ohne.kopf@firma.de\n\nnoch.einer@firma.de\n\n"
+      "From z Mon Jan  1 12:00:00 2024\nFrom: drei@firma.de\n\nText\n";
+  ASSERT_EQ(Sniff(mbox), Format::Mbox);
+  const RecordingSink sink = DecodeBytes(mbox);
+  for (const char* address : {"eins@firma.de", "ohne.kopf@firma.de", "noch.einer@firma.de", "drei@firma.de"}) {
+    EXPECT_TRUE(Contains(sink.Addresses(), address)) << address << sink.Describe();
+  }
+  EXPECT_TRUE(sink.notices.empty()) << sink.Describe();
+}
+
 TEST(MailDecode, AnEncryptedPartIsANotice) {
   const std::string mail =
       "From: ab@firma.de\nDate: Mon, 1 Jan 2024 10:00:00 +0100\nMIME-Version: 1.0\n"
