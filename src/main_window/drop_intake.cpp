@@ -104,8 +104,10 @@ bool DropIntake::Take(const IntakeEvent& event) {
     case IntakeEvent::Kind::Found:
       receiver_.TakeAddresses(*event.addresses, event.path);
       break;
-    case IntakeEvent::Kind::Status:
     case IntakeEvent::Kind::Notice:
+      receiver_.TakeNotice(std::string(event.text));
+      [[fallthrough]];
+    case IntakeEvent::Kind::Status:
       // Only the last of several texts in a slice is worth drawing.
       pendingStatus_ = std::string(event.text);
       break;

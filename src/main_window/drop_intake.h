@@ -27,6 +27,8 @@ class IntakeReceiver {
   // The end of a slice: what was taken may be shown now.
   virtual void ShowTakenAddresses() = 0;
   virtual void ShowIntakeStatus(const std::string& text) = 0;
+  // Something deep search passed over, as a whole sentence; it is shown as a status text too.
+  virtual void TakeNotice(const std::string& text) = 0;
   // False while a modal box is open: the intake then waits until ResumeQuestions().
   virtual bool MayAskNow() = 0;
   virtual void ShowRefusedPath(const std::string& text) = 0;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 
@@ -242,6 +243,8 @@ void Form1::TakeNextDrop() {
   if (closed_ || filteringBusy_ || savingBusy_ || dialogs_.AnyOpen() || pendingDrops_.empty()) return;
   DroppedData drop = std::move(pendingDrops_.front());
   pendingDrops_.pop_front();
+  notices_.clear();
+  controls_.sbar->SetStatusToolTip(QString());
   if (!drop.carriesFileList) {
     dialogs_.ShowInformation(this, window_text::kOnlyFileNames);
     if (!closed_) EndDrop();
@@ -257,7 +260,7 @@ void Form1::TakeNextDrop() {
 }
 
 void Form1::EndDrop() {
-  ShowStatus(text::kStatusDone);
+  ShowDoneStatus();
   emit dropHandled();
   ScheduleNextDrop();
 }
@@ -269,6 +272,24 @@ void Form1::TakeAddresses(const AddressBatch& addresses, std::string_view path) 
 void Form1::ShowTakenAddresses() { model_->ShowAdded(); }
 
 void Form1::ShowIntakeStatus(const std::string& text) { ShowStatus(text); }
+
+void Form1::TakeNotice(const std::string& text) { notices_.push_back(text); }
+
+void Form1::ShowDoneStatus() {
+  // A notice shows only as long as the next file's status text lets it: the end says that
+  // there were some, and the tooltip what they were, until the next drop begins.
+  if (notices_.empty()) {
+    ShowStatus(text::kStatusDone);
+    return;
+  }
+  controls_.sbar->SetStatusText(window_text::DoneWithNoticesText(notices_.size()));
+  QStringList lines;
+  for (std::size_t i = 0; i < notices_.size() && i < window_text::kNoticesListed; ++i) lines << FromUtf8(notices_[i]);
+  if (notices_.size() > window_text::kNoticesListed) {
+    lines << window_text::MoreNoticesText(notices_.size() - window_text::kNoticesListed);
+  }
+  controls_.sbar->SetStatusToolTip(lines.join(QLatin1Char('\n')));
+}
 
 bool Form1::MayAskNow() { return !dialogs_.AnyOpen(); }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "main_window/drop_intake.h"
 #include "main_window/dropped_data.h"
@@ -74,6 +75,7 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void TakeAddresses(const AddressBatch& addresses, std::string_view path) override;
   void ShowTakenAddresses() override;
   void ShowIntakeStatus(const std::string& text) override;
+  void TakeNotice(const std::string& text) override;
   bool MayAskNow() override;
   void ShowRefusedPath(const std::string& text) override;
   ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
@@ -96,6 +98,7 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void ScheduleNextDrop();
   void TakeNextDrop();
   void EndDrop();
+  void ShowDoneStatus();
   void ClosingStep();
   bool ListCommandsAllowed() const noexcept { return !filteringBusy_ && !savingBusy_; }
 
@@ -107,6 +110,8 @@ class Form1 final : public QWidget, private IntakeReceiver {
   std::unique_ptr<DropIntake> intake_;
   IntakeProgressDisplay* progress_ = nullptr;  // owned by the status line
   std::deque<DroppedData> pendingDrops_;
+  // What deep search passed over in the running drop, for its end.
+  std::vector<std::string> notices_;
   bool filteringBusy_ = false;
   bool savingBusy_ = false;
   bool nextDropQueued_ = false;

@@ -76,6 +76,16 @@ inline const QString kDeepSearch = QStringLiteral("Tiefensuche (Archive, Office,
 // Shown in a corner of the list while deep search is on.
 inline const QString kDeepSearchBadge = QStringLiteral("Tiefensuche an");
 
+// The end of a drop in which deep search passed over something (a limit, an encrypted or
+// broken member): panel 2 says how often, its tooltip says what.
+inline QString DoneWithNoticesText(std::size_t notices) {
+  return notices == 1 ? QStringLiteral("Fertig. 1 Hinweis der Tiefensuche")
+                      : QStringLiteral("Fertig. %1 Hinweise der Tiefensuche").arg(notices);
+}
+// The tooltip lists at most this many; the rest are counted.
+inline constexpr std::size_t kNoticesListed = 20;
+inline QString MoreNoticesText(std::size_t more) { return QStringLiteral("... und %1 weitere").arg(more); }
+
 // The intake gave up (no memory for what a folder holds, say); %1 the reason.
 inline QString IntakeFailedMessage(const QString& reason) {
   return QStringLiteral(

@@ -21,6 +21,7 @@
 #include "main_window/deep_search_badge.h"
 #include "main_window/form1.h"
 #include "main_window/list_menu.h"
+#include "main_window/status_line.h"
 #include "support/about_dialog.h"
 #include "support/information_box.h"
 #include "support/settings_store.h"
@@ -103,6 +104,7 @@ class Form1DeepSearchTest : public QObject {
   void zipOpenedOnlyWithDeepSearch_data();
   void zipOpenedOnlyWithDeepSearch();
   void switchAppliesFromTheNextDrop();
+  void passedOverMembersAreCountedAtTheEnd();
   void rememberedInTheRealStore();
 };
 
@@ -218,6 +220,29 @@ void Form1DeepSearchTest::switchAppliesFromTheNextDrop() {
 
   QVERIFY(h.DropPathsAndWait({zip}));
   QCOMPARE(h.Rows(), QStringList{kInside});
+}
+
+// What deep search passed over flashes by in panel 2 while the files go on; at the end panel 2
+// says how much there was and its tooltip what, until the next drop, which ends as always.
+void Form1DeepSearchTest::passedOverMembersAreCountedAtTheEnd() {
+  WindowHarness h;
+  h.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+  SwitchDeepSearchFromMenu(h);
+  TempTree tree;
+  const QString zip = WriteZip(tree, QStringLiteral("kaputt.zip"));
+  QFile broken(zip);
+  QVERIFY(broken.resize(broken.size() / 2));
+  const QString after = tree.Write(QStringLiteral("danach.txt"), kOutside.toLatin1());
+  QVERIFY(h.DropPathsAndWait({zip, after}));
+  QCOMPARE(h.Rows(), QStringList{kOutside});
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 1 Hinweis der Tiefensuche"));
+  const QString tip = h.window->Controls().sbar->Panel(2).toolTip();
+  QVERIFY2(tip.contains(zip) && tip.contains(QStringLiteral("beschädigt")), qPrintable(tip));
+
+  QVERIFY(h.DropPathsAndWait({after}));
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig."));
+  QVERIFY(h.window->Controls().sbar->Panel(2).toolTip().isEmpty());
 }
 
 // Over the real store: a value edited in by hand reads as off; the switch is written at once,
