@@ -62,6 +62,21 @@ class PeekedSource : public BlockSource {
   bool headGiven_ = false;
 };
 
+// Bytes already in memory, handed out in blocks of at most `piece` bytes.
+class MemoryBlocks : public BlockSource {
+ public:
+  explicit MemoryBlocks(std::string_view bytes, std::size_t piece = kWindowBytes) : rest_(bytes), piece_(piece) {}
+  std::string_view Next() override {
+    const std::string_view block = rest_.substr(0, piece_);
+    rest_.remove_prefix(block.size());
+    return block;
+  }
+
+ private:
+  std::string_view rest_;
+  std::size_t piece_;
+};
+
 // The whole of a source in memory, for decoders that need random access; nothing when it is
 // longer than limit (the rest is left unread).
 std::optional<std::string> ReadWhole(BlockSource& source, std::uint64_t limit);

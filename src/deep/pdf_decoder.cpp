@@ -35,19 +35,6 @@ void SilencePopplerOnce() {
   std::call_once(once, [] { poppler::set_debug_error_function(Silence, nullptr); });
 }
 
-class RawBytes : public BlockSource {
- public:
-  explicit RawBytes(std::string_view bytes) : rest_(bytes) {}
-  std::string_view Next() override {
-    const std::string_view block = rest_.substr(0, kWindowBytes);
-    rest_.remove_prefix(block.size());
-    return block;
-  }
-
- private:
-  std::string_view rest_;
-};
-
 }  // namespace
 
 void DecodePdf(DecodeContext& context, BlockSource& source, bool withRawBytes) {
@@ -58,7 +45,7 @@ void DecodePdf(DecodeContext& context, BlockSource& source, bool withRawBytes) {
     return;
   }
   if (withRawBytes) {
-    RawBytes raw(*bytes);
+    MemoryBlocks raw(*bytes);
     DecodePlainText(context, raw);
     if (context.Stopped()) return;
   }

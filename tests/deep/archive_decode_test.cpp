@@ -13,7 +13,7 @@ namespace quorvex::deep {
 namespace {
 
 using namespace std::string_literals;
-using testing::ArchiveSpec;
+using testing::ArchiveRecipe;
 using testing::Chain;
 using testing::Compress;
 using testing::DecodeBytes;
@@ -29,7 +29,7 @@ const std::string kBrief = "Sehr geehrte Damen und Herren,\nschreiben Sie an max
 TEST(ArchiveDecode, EveryArchiveFormatHandsOnItsMembersUnderTheirNames) {
   struct Case {
     std::string what;
-    ArchiveSpec spec;
+    ArchiveRecipe recipe;
   };
   const std::vector<Case> cases = {
       {"zip", {ARCHIVE_FORMAT_ZIP, 0, "", ""}},
@@ -47,7 +47,7 @@ TEST(ArchiveDecode, EveryArchiveFormatHandsOnItsMembersUnderTheirNames) {
   };
   for (const Case& c : cases) {
     const std::string bytes =
-        MakeArchive(c.spec, {{"ordner/brief.txt", kBrief}, {"leer.txt", ""}, {"zwei.txt", "b: ab@cd.com"}});
+        MakeArchive(c.recipe, {{"ordner/brief.txt", kBrief}, {"leer.txt", ""}, {"zwei.txt", "b: ab@cd.com"}});
     const RecordingSink sink = DecodeBytes(bytes);
     EXPECT_EQ(sink.AddressesAt({"ordner/brief.txt"}), Addresses{"max.mustermann@firma.de"}) << c.what << "\n" << sink.Describe();
     EXPECT_EQ(sink.AddressesAt({"zwei.txt"}), Addresses{"ab@cd.com"}) << c.what << "\n" << sink.Describe();

@@ -129,18 +129,18 @@ std::ptrdiff_t MemorySource::Read(char* into, std::size_t room, int& errorNumber
   return static_cast<std::ptrdiff_t>(n);
 }
 
-std::string MakeArchive(const ArchiveSpec& spec, const std::vector<Member>& members) {
+std::string MakeArchive(const ArchiveRecipe& recipe, const std::vector<Member>& members) {
   std::string out;
   archive* a = archive_write_new();
   try {
-    Check(a, archive_write_set_format(a, spec.format), "format");
-    if (spec.filter != 0) Check(a, archive_write_add_filter(a, spec.filter), "filter");
-    if (!spec.options.empty()) Check(a, archive_write_set_options(a, spec.options.c_str()), "options");
-    if (!spec.passphrase.empty()) Check(a, archive_write_set_passphrase(a, spec.passphrase.c_str()), "passphrase");
+    Check(a, archive_write_set_format(a, recipe.format), "format");
+    if (recipe.filter != 0) Check(a, archive_write_add_filter(a, recipe.filter), "filter");
+    if (!recipe.options.empty()) Check(a, archive_write_set_options(a, recipe.options.c_str()), "options");
+    if (!recipe.passphrase.empty()) Check(a, archive_write_set_passphrase(a, recipe.passphrase.c_str()), "passphrase");
     Check(a, archive_write_set_bytes_in_last_block(a, 1), "block");
     Check(a, archive_write_open(a, &out, nullptr, AppendWritten, nullptr), "open");
     for (const Member& member : members) {
-      if (spec.format == ARCHIVE_FORMAT_ZIP && spec.options.empty()) {
+      if (recipe.format == ARCHIVE_FORMAT_ZIP && recipe.options.empty()) {
         Check(a, member.stored ? archive_write_zip_set_compression_store(a) : archive_write_zip_set_compression_deflate(a),
               "compression");
       }

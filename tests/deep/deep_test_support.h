@@ -94,7 +94,7 @@ struct Member {
   bool stored = false;  // zip: not compressed
 };
 
-struct ArchiveSpec {
+struct ArchiveRecipe {
   int format;       // ARCHIVE_FORMAT_*
   int filter = 0;   // ARCHIVE_FILTER_* or 0
   std::string options;     // archive_write_set_options
@@ -102,7 +102,7 @@ struct ArchiveSpec {
 };
 
 // An archive of the members, written by libarchive in memory.
-std::string MakeArchive(const ArchiveSpec& spec, const std::vector<Member>& members);
+std::string MakeArchive(const ArchiveRecipe& recipe, const std::vector<Member>& members);
 std::string MakeZip(const std::vector<Member>& members);
 // One compressed stream (gzip, bzip2, xz, zstd ...) of the bytes.
 std::string Compress(int filter, std::string_view bytes);

@@ -11,28 +11,13 @@
 namespace quorvex::deep {
 namespace {
 
-// Bytes in memory handed out in blocks of a given size, so that every seam can be tried.
-class Pieces : public BlockSource {
- public:
-  Pieces(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  std::string_view Next() override {
-    const std::string_view block = bytes_.substr(0, piece_);
-    bytes_.remove_prefix(block.size());
-    return block;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-};
-
 struct Split {
   std::vector<std::string> separators;
   std::vector<std::string> messages;
 };
 
 Split SplitAll(std::string_view mbox, std::size_t piece) {
-  Pieces source(mbox, piece);
+  MemoryBlocks source(mbox, piece);
   MboxSplitter splitter(source);
   Split split;
   while (splitter.NextMessage()) {
@@ -104,7 +89,7 @@ TEST(MboxSplitter, LongLinesAndUnreadMessagesArePassedOverWhole) {
     EXPECT_EQ(split.messages[1], "zwei\n") << piece;
   }
   // A message that is not read at all is passed over to the next.
-  Pieces source(mbox, 100);
+  MemoryBlocks source(mbox, 100);
   MboxSplitter splitter(source);
   ASSERT_TRUE(splitter.NextMessage());
   ASSERT_TRUE(splitter.NextMessage());

@@ -13,7 +13,7 @@ namespace quorvex::deep {
 namespace {
 
 using namespace std::string_literals;
-using testing::ArchiveSpec;
+using testing::ArchiveRecipe;
 using testing::Compress;
 using testing::MakeArchive;
 using testing::MakeDocx;

@@ -125,8 +125,8 @@ def offered_by_bash(folder, line):
     script = r'''
 source "$1/quorvex-scan.bash"
 shift
-spec=$(complete -p quorvex-scan) || exit 3
-function=${spec##*-F }
+registered=$(complete -p quorvex-scan) || exit 3
+function=${registered##*-F }
 function=${function%% *}
 COMP_WORDS=("$@")
 COMP_CWORD=$(($# - 1))
