@@ -39,24 +39,27 @@ class AddressSet {
   std::size_t Size() const noexcept { return size_; }
   bool Contains(std::string_view text) const noexcept { return index_.Contains(text, TextIndex::HashOf(text)); }
 
-  // Looks up count texts, textAt(i) for i in 0..count-1, in order, and stores each new one;
+  // Looks up count texts, textAt(i) for i in 0..count-1, in order, and stores each new one
+  // (what textAt(i) gives must stay valid while the next kStage - 1 texts are fetched);
   // onNew(i, stored) is told of every new one, in order, and must not throw. A text that
   // stands twice in the batch is new only the first time. Throws std::bad_alloc; the texts
   // stored until then stay stored (and were told of).
   template <typename TextAt, typename OnNew>
   void InsertEach(std::size_t count, TextAt&& textAt, OnNew&& onNew) {
+    // Each text is fetched once: textAt may have to lower-case a copy of it.
+    std::array<std::string_view, kStage> texts{};
     std::array<std::uint64_t, kStage> hashes{};
     for (std::size_t first = 0; first < count; first += kStage) {
       const std::size_t stage = count - first < kStage ? count - first : kStage;
       for (std::size_t i = 0; i < stage; ++i) {
-        hashes[i] = TextIndex::HashOf(textAt(first + i));
+        texts[i] = textAt(first + i);
+        hashes[i] = TextIndex::HashOf(texts[i]);
         index_.Prefetch(hashes[i]);
       }
       for (std::size_t i = 0; i < stage; ++i) index_.PrefetchText(hashes[i]);
       for (std::size_t i = 0; i < stage; ++i) {
-        const std::string_view text = textAt(first + i);
-        if (index_.Contains(text, hashes[i])) continue;
-        onNew(first + i, Store(text, hashes[i]));
+        if (index_.Contains(texts[i], hashes[i])) continue;
+        onNew(first + i, Store(texts[i], hashes[i]));
       }
     }
   }

@@ -126,11 +126,34 @@ class IntakeQueue {
     FileFindings findings;
     bool ready = false;
   };
+  // A file's pieces not yet taken, in order. Most files have one piece: an empty queue holds
+  // no memory (a std::deque allocates two blocks as soon as it is made, for every file read).
+  class PieceQueue {
+   public:
+    bool empty() const noexcept { return head_ == pieces_.size(); }
+    std::size_t size() const noexcept { return pieces_.size() - head_; }
+    Piece& front() noexcept { return pieces_[head_]; }
+    const Piece& front() const noexcept { return pieces_[head_]; }
+    Piece& back() noexcept { return pieces_.back(); }
+    Piece& operator[](std::size_t i) noexcept { return pieces_[head_ + i]; }
+    Piece& emplace_back() { return pieces_.emplace_back(); }
+    void resize(std::size_t n) { pieces_.resize(head_ + n); }
+    void pop_back() { pieces_.pop_back(); }
+    void pop_front() {
+      if (++head_ < pieces_.size()) return;
+      pieces_.clear();
+      head_ = 0;
+    }
+
+   private:
+    std::vector<Piece> pieces_;
+    std::size_t head_ = 0;
+  };
   struct FileSlot {
     std::string path;
     Opening how = Opening::Look;
     enum class State : unsigned char { Waiting, Claimed, Done } state = State::Waiting;
-    std::deque<Piece> pieces;      // not yet taken, in order; the last one once Done
+    PieceQueue pieces;             // not yet taken, in order; the last one once Done
     std::uint64_t piecesTaken = 0;  // pieces before the front one, taken already
     // A split file: the file its parts are read from, how many parts are still to be scanned,
     // and where an early end (a read failure answered "skip" or "cancel") cut it off.

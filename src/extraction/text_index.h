@@ -9,43 +9,83 @@
 // Growing moves the texts over a little at a time: a table of half a million texts took some
 // 20 ms to move at once, on the user-interface thread of a window taking in a big drop. Until
 // the old table is empty, a lookup that misses the new one looks in the old one too.
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
-#include <new>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "extraction/text_arena.h"
 
 namespace quorvex {
 
-// A table of trivial slots whose memory comes zeroed from the system: a big table costs
-// nothing until its pages are touched, where a vector would write every slot at once (a table of
-// two million slots took some 15 ms to clear).
+// A table of trivial slots whose memory comes zeroed from the system, where a vector would
+// write every slot at once (a table of two million slots took some 15 ms to clear that way). A
+// big table has its pages mapped writable when it is made: mapped lazily, a lookup's read maps
+// the shared zero page and the first write to each page then copies it and interrupts every
+// other processor running one of the program's threads to flush its TLB, once per 4 KB.
 template <typename Slot>
 class ZeroedTable {
  public:
   ZeroedTable() = default;
-  explicit ZeroedTable(std::size_t size)
-      : slots_(static_cast<Slot*>(std::calloc(size, sizeof(Slot)))), size_(size) {
-    if (slots_ == nullptr && size > 0) throw std::bad_alloc();
+  explicit ZeroedTable(std::size_t size) : size_(size) {
+    if (size == 0) return;
+    if (size > SIZE_MAX / sizeof(Slot)) throw std::bad_alloc();
+    bytes_ = size * sizeof(Slot);
+    if (bytes_ >= kMappedFrom) {
+      void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      if (pages == MAP_FAILED) throw std::bad_alloc();
+      slots_ = static_cast<Slot*>(pages);
+    } else {
+      slots_ = static_cast<Slot*>(std::calloc(size, sizeof(Slot)));
+      if (slots_ == nullptr) throw std::bad_alloc();
+    }
   }
+  ZeroedTable(ZeroedTable&& other) noexcept
+      : slots_(std::exchange(other.slots_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        bytes_(std::exchange(other.bytes_, 0)) {}
+  ZeroedTable& operator=(ZeroedTable&& other) noexcept {
+    if (this != &other) {
+      Release();
+      slots_ = std::exchange(other.slots_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+  }
+  ZeroedTable(const ZeroedTable&) = delete;
+  ZeroedTable& operator=(const ZeroedTable&) = delete;
+  ~ZeroedTable() { Release(); }
+
   bool empty() const noexcept { return size_ == 0; }
   std::size_t size() const noexcept { return size_; }
-  Slot& operator[](std::size_t i) noexcept { return slots_.get()[i]; }
-  const Slot& operator[](std::size_t i) const noexcept { return slots_.get()[i]; }
+  Slot& operator[](std::size_t i) noexcept { return slots_[i]; }
+  const Slot& operator[](std::size_t i) const noexcept { return slots_[i]; }
 
  private:
-  struct Release {
-    void operator()(Slot* table) const noexcept { std::free(table); }
-  };
-  std::unique_ptr<Slot, Release> slots_;
+  static constexpr std::size_t kMappedFrom = 1024 * 1024;
+
+  void Release() noexcept {
+    if (slots_ == nullptr) return;
+    if (bytes_ >= kMappedFrom) {
+      ::munmap(slots_, bytes_);
+    } else {
+      std::free(slots_);
+    }
+  }
+
+  Slot* slots_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 class TextIndex {
