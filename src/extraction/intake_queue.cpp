@@ -15,9 +15,10 @@ namespace {
 constexpr std::size_t kWakeBatch = 32;
 // Pieces a big file may hold before its turn; its reader then waits for the turn.
 constexpr std::size_t kPiecesHeldAhead = 2;
-// Opening and reading a file from memory takes some microseconds; from a disk, or from a
-// network file system, a good fraction of a millisecond or more.
-constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(250);
+// Opening and reading a small file from memory takes a few microseconds (a window of 256 KB
+// some 25); from a disk or a network file system, even a fast one, about a tenth of a
+// millisecond or more.
+constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(50);
 // How much one file counts in the moving average of read times: a few dozen files decide.
 constexpr int kReadTimeWeight = 16;
 // Spare room for addresses kept for reuse: how many, and how big each may be.
