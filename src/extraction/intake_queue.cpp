@@ -309,7 +309,10 @@ IntakeQueue::FileSlot* IntakeQueue::Claim() {
 void IntakeQueue::NoteReadTime(std::chrono::nanoseconds time) {
   // Called with the lock held.
   readTime_ += (time - readTime_) / kReadTimeWeight;
-  const bool wait = readTime_ > kSlowRead;
+  // Once the waiting readers are at work, they stop only when reads are clearly quick again:
+  // the disk's own read-ahead makes a run of reads quick now and then, and readers that went
+  // to sleep for it left the disk idle.
+  const bool wait = readTime_ > (readsWait_ ? kSlowRead / 2 : kSlowRead);
   if (wait && !readsWait_) idleChanged_.notify_all();  // the waiting readers join in
   readsWait_ = wait;
 }
