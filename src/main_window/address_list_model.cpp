@@ -82,6 +82,7 @@ void AddressListModel::AddAddresses(const AddressBatch& addresses, std::string_v
       waitingSources_.push_back(RowSource{pathNumber, sources.Member(addresses.MemberName(member))});
       waiting_.Append(addresses.At(i));
     }
+    if (waiting_.Size() >= kMergedAtOnce) MergeWaiting();
     return;
   }
   // New rows go to the top, so they are exactly rows 0..k-1 afterwards; only the list knows

@@ -78,7 +78,11 @@ class AddressListModel final : public QAbstractListModel {
   int announcedRows_ = 0;
   std::size_t hiddenTopRows_ = 0;
   const int announceAtOnceBelow_;
-  // Sorted mode: addresses waiting to be merged in, and where the merge put them.
+  // Sorted mode: addresses waiting to be merged in, and where the merge put them. Merged once
+  // this many wait: taking addresses in costs next to nothing, so a slice of the intake could
+  // gather hundreds of thousands, and sorting them into the list at once held the
+  // user-interface thread for a tenth of a second and more.
+  static constexpr std::size_t kMergedAtOnce = 16384;
   AddressBatch waiting_;
   std::vector<RowSource> waitingSources_;
   std::vector<std::size_t> mergedPositions_;

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ class AddressListModelTest : public QObject {
  private slots:
   void unsortedBatchIsOneInsertionAtTheTop();
   void sortedBatchKeepsSelectionOnItsRows();
+  void sortedIntakeMergesWhileItTakesIn();
   void deleteAndClearReset();
   void markedRowsFromManyRanges();
   void longListAnnouncesNewRowsInBulk();
@@ -100,6 +102,34 @@ void AddressListModelTest::sortedBatchKeepsSelectionOnItsRows() {
                                      "zz@x.de"}));
   QCOMPARE(Marked(selection), QStringList({"dd@x.de", "zz@x.de"}));
   QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("ff@x.de"));
+}
+
+// A slice of a fast intake may take in far more than the views should wait for: in sorted
+// mode the addresses are merged while they are taken in, a few thousand at a time, and every
+// row still lands in its place with the marks on their rows.
+void AddressListModelTest::sortedIntakeMergesWhileItTakesIn() {
+  quorvex::AddressListModel model;
+  QItemSelectionModel selection(&model);
+  Add(model, Batch({"dd@x.de", "zz@x.de"}));
+  model.DeleteMarkedEntries([](std::size_t) { return false; });  // sorting is on from here
+  selection.select(model.index(0, 0), QItemSelectionModel::Select);  // dd
+  selection.select(model.index(1, 0), QItemSelectionModel::Select);  // zz
+  QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+  std::vector<std::string> expected{"dd@x.de", "zz@x.de"};
+  for (int batch = 0; batch < 50; ++batch) {
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 1000; ++i) addresses.push_back("n" + std::to_string((i * 7919 + batch) % 50000) + "@x.de");
+    expected.insert(expected.end(), addresses.begin(), addresses.end());
+    model.AddAddresses(addresses);  // taken in, not yet shown: the end of the slice is far
+  }
+  QVERIFY2(layout.count() >= 2, qPrintable(QString::number(layout.count())));
+  model.ShowAdded();
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  QStringList want;
+  for (const std::string& address : expected) want << QString::fromStdString(address);
+  QCOMPARE(Rows(model), want);
+  QCOMPARE(Marked(selection), QStringList({"dd@x.de", "zz@x.de"}));
 }
 
 void AddressListModelTest::deleteAndClearReset() {
