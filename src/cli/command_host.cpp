@@ -40,22 +40,25 @@ bool CommandHost::WriteNewRows(std::size_t count) {
   // While the list is unsorted, the new rows are its top rows, the newest on top.
   for (std::size_t position = count; position-- > 0;) {
     const bool written = lines_ == ScanOptions::Lines::Addresses ? stream_->WriteLine(found_.RowText(position))
-                                                                 : stream_->WriteLine(OutputLine(found_, position, lines_));
+                                                                 : stream_->WriteLine(lineMaker_.Line(found_, position));
     if (!written) return false;
   }
   return true;
 }
 
-std::string OutputLine(const AddressList& list, std::size_t position, ScanOptions::Lines lines) {
-  switch (lines) {
-    case ScanOptions::Lines::WithSource:
-      return SourceLine(list.RowText(position), list.RowPath(position), list.RowMember(position));
-    case ScanOptions::Lines::Json:
-      return JsonLine(list.RowText(position), list.RowPath(position), list.RowMember(position));
-    case ScanOptions::Lines::Addresses:
-      break;
+std::string OutputLines::Line(const AddressList& list, std::size_t position) {
+  const std::string_view address = list.RowText(position);
+  if (lines_ == ScanOptions::Lines::Addresses) return std::string(address);
+  const std::string_view path = list.RowPath(position);
+  const std::string_view member = list.RowMember(position);
+  const bool json = lines_ == ScanOptions::Lines::Json;
+  if (!tailMade_ || path != path_ || member != member_) {
+    path_.assign(path);
+    member_.assign(member);
+    tail_ = json ? JsonTail(path, member) : SourceTail(path, member);
+    tailMade_ = true;
   }
-  return std::string(list.RowText(position));
+  return (json ? JsonHead(address) : std::string(address)) + tail_;
 }
 
 ReadFailureAnswer CommandHost::AskReadFailure(const ReadFailure& failure) {

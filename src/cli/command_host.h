@@ -17,8 +17,21 @@
 
 namespace quorvex::cli {
 
-// Row position of the list as one output line in the form asked for.
-std::string OutputLine(const AddressList& list, std::size_t position, ScanOptions::Lines lines);
+// Rows of the list as output lines in the form asked for. What follows the address (the
+// escaped path and member chain) is made once per source: a file's rows come one after
+// another, and escaping the path again for each row cost a twentieth of a whole run.
+class OutputLines {
+ public:
+  explicit OutputLines(ScanOptions::Lines lines) : lines_(lines) {}
+  std::string Line(const AddressList& list, std::size_t position);
+
+ private:
+  ScanOptions::Lines lines_;
+  std::string path_;
+  std::string member_;
+  std::string tail_;
+  bool tailMade_ = false;
+};
 
 class CommandHost final : public IntakeHost {
  public:
@@ -47,6 +60,7 @@ class CommandHost final : public IntakeHost {
 
   AddressList& found_;
   const ScanOptions::Lines lines_;
+  OutputLines lineMaker_{lines_};
   OutputStream* stream_;
   Diagnostics& diagnostics_;
   ProgressLine* progress_;

@@ -49,17 +49,19 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
 // Ascending byte order, as the window's list sorts.
 void WriteSorted(AddressList& found, const ScanOptions& options, OutputStream& out) {
   found.SetSorting(true);
+  OutputLines lines(options.lines);
   for (std::size_t position = 0; position < found.RowCount(); ++position) {
-    if (!out.WriteLine(OutputLine(found, position, options.lines))) return;
+    if (!out.WriteLine(lines.Line(found, position))) return;
   }
 }
 
 // The lines standard output would have got: in the order found (the list's rows from the
 // bottom), or sorted.
-std::string OutputLines(const AddressList& found, const ScanOptions& options) {
+std::string OutputContent(const AddressList& found, const ScanOptions& options) {
   std::string content;
+  OutputLines lines(options.lines);
   for (std::size_t i = 0; i < found.RowCount(); ++i) {
-    content += OutputLine(found, options.sort ? i : found.RowCount() - 1 - i, options.lines);
+    content += lines.Line(found, options.sort ? i : found.RowCount() - 1 - i);
     content += '\n';
   }
   return content;
@@ -71,7 +73,7 @@ std::string ListFileContent(AddressList& found, const ScanOptions& options) {
   if (options.sort) found.SetSorting(true);
   if (options.lines == ScanOptions::Lines::Addresses) return BuildListFileContent(found, options.csv);
   if (options.csv) return BuildSourcesCsvContent(found);
-  return OutputLines(found, options);
+  return OutputContent(found, options);
 }
 
 // The rows entered the list in the order they were found, as if added one by one, so the

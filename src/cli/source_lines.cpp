@@ -44,28 +44,31 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-std::string SourceLine(std::string_view address, std::string_view path, std::string_view member) {
-  std::string line(address);
-  line.push_back('\t');
-  line += VisibleBytes(path);
+std::string SourceTail(std::string_view path, std::string_view member) {
+  std::string tail = "\t";
+  tail += VisibleBytes(path);
   if (!member.empty()) {
-    line.push_back('\t');
-    line += VisibleBytes(member);
+    tail.push_back('\t');
+    tail += VisibleBytes(member);
   }
-  return line;
+  return tail;
 }
 
-std::string JsonLine(std::string_view address, std::string_view path, std::string_view member) {
-  std::string line = "{\"address\":";
-  AppendJsonString(line, address);
-  line += ",\"path\":";
-  AppendJsonString(line, path);
+std::string JsonHead(std::string_view address) {
+  std::string head = "{\"address\":";
+  AppendJsonString(head, address);
+  return head;
+}
+
+std::string JsonTail(std::string_view path, std::string_view member) {
+  std::string tail = ",\"path\":";
+  AppendJsonString(tail, path);
   if (!member.empty()) {
-    line += ",\"member\":";
-    AppendJsonString(line, member);
+    tail += ",\"member\":";
+    AppendJsonString(tail, member);
   }
-  line.push_back('}');
-  return line;
+  tail.push_back('}');
+  return tail;
 }
 
 }  // namespace quorvex::cli

@@ -21,7 +21,7 @@ struct RowSource {
 class SourceTable {
  public:
   SourceTable() : paths_(1), members_(1) {}
-  // A copy numbers its own texts; a move keeps them where they are.
+  // A copy numbers its own member chains; a move keeps them where they are.
   SourceTable(const SourceTable& other) : paths_(other.paths_), members_(other.members_) { Renumber(); }
   SourceTable& operator=(const SourceTable& other) {
     if (this != &other) *this = SourceTable(other);
@@ -31,15 +31,20 @@ class SourceTable {
   SourceTable& operator=(SourceTable&&) noexcept = default;
   ~SourceTable() = default;
 
-  // The number of a path or member chain, stored the first time it is asked for; the empty
-  // text is number 0. Throws std::bad_alloc, and std::length_error past four thousand million
-  // of them.
-  std::uint32_t Path(std::string_view path) { return path.empty() ? 0 : Intern(paths_, pathNumbers_, path); }
+  // The number of a path or member chain; the empty text is number 0. A member chain is stored
+  // the first time it is asked for. A path is stored again unless it is the one stored last:
+  // a file's addresses come one run after the other, and looking up every path of a big tree
+  // in a map cost more than all the paths stored twice when a file is named twice. Throws
+  // std::bad_alloc, and std::length_error past four thousand million of them.
+  std::uint32_t Path(std::string_view path) {
+    if (path.empty()) return 0;
+    if (paths_.size() > 1 && paths_.back() == path) return static_cast<std::uint32_t>(paths_.size() - 1);
+    return Append(paths_, path);
+  }
   std::uint32_t Member(std::string_view chain) { return chain.empty() ? 0 : Intern(members_, memberNumbers_, chain); }
   // Forgets the path stored last, when no row came to refer to it after all.
   void ForgetLastPath(std::uint32_t number) noexcept {
     if (number == 0 || number + 1 != paths_.size()) return;
-    pathNumbers_.erase(paths_.back());
     paths_.pop_back();
   }
   std::uint32_t PathCount() const noexcept { return static_cast<std::uint32_t>(paths_.size()); }
@@ -51,20 +56,19 @@ class SourceTable {
   void Clear() noexcept {
     paths_.resize(1);
     members_.resize(1);
-    pathNumbers_.clear();
     memberNumbers_.clear();
   }
 
  private:
   using Numbers = std::unordered_map<std::string_view, std::uint32_t>;
+  static std::uint32_t Append(std::deque<std::string>& texts, std::string_view text);
   static std::uint32_t Intern(std::deque<std::string>& texts, Numbers& numbers, std::string_view text);
   void Renumber();
 
-  // Number 0 of each is the empty text. The maps' keys point into the texts: a deque never
+  // Number 0 of each is the empty text. The map's keys point into the texts: a deque never
   // moves what it holds when it grows.
   std::deque<std::string> paths_;
   std::deque<std::string> members_;
-  Numbers pathNumbers_;
   Numbers memberNumbers_;
 };
 
