@@ -54,7 +54,13 @@ bool IsArchive(std::string_view head) {
 }
 
 bool IsCompressed(std::string_view head) {
-  if (At(head, 0, "\x1f\x8b\x08"sv) || At(head, 0, "\x1f\x9d"sv)) return true;  // gzip, compress
+  if (At(head, 0, "\x1f\x8b\x08"sv)) return true;  // gzip
+  // compress: two bytes of magic are met by one random file in 65,536, so the third, its
+  // flags, must name a code size of 9 to 16 bits and leave the unused bits clear.
+  if (At(head, 0, "\x1f\x9d"sv) && head.size() >= 3) {
+    const auto flags = static_cast<unsigned char>(head[2]);
+    if ((flags & 0x60) == 0 && (flags & 0x1f) >= 9 && (flags & 0x1f) <= 16) return true;
+  }
   if (At(head, 0, "BZh") && head.size() >= 10 && head[3] >= '1' && head[3] <= '9' &&
       (At(head, 4, "1AY&SY") || At(head, 4, "\x17\x72\x45\x38\x50\x90"sv))) {
     return true;

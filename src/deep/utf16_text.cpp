@@ -30,11 +30,15 @@ std::optional<Utf16Order> DetectUtf16(std::string_view head) {
   if (pairs < 2) return std::nullopt;
   std::size_t little = 0;
   std::size_t big = 0;
-  for (std::size_t i = 0; i + 1 < head.size(); i += 2) {
+  // Once more than a tenth of the pairs failed for both orders the answer is known: every file
+  // is asked, and most are plain text that fails at its first pair.
+  const std::size_t mostFailed = pairs / 10;
+  for (std::size_t i = 0, seen = 1; i + 1 < head.size(); i += 2, ++seen) {
     const auto first = static_cast<unsigned char>(head[i]);
     const auto second = static_cast<unsigned char>(head[i + 1]);
     if (second == 0 && IsTextByte(first)) ++little;
     if (first == 0 && IsTextByte(second)) ++big;
+    if (seen - little > mostFailed && seen - big > mostFailed) return std::nullopt;
   }
   if (little * 10 >= pairs * 9) return Utf16Order::LittleEndian;
   if (big * 10 >= pairs * 9) return Utf16Order::BigEndian;
