@@ -156,9 +156,7 @@ void AddressList::MergeAdded(std::vector<std::size_t>* positions) noexcept {
     const std::size_t place = static_cast<std::size_t>(
         std::lower_bound(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(unmoved), added_[i], RowBefore) -
         rows_.begin());
-    std::move_backward(rows_.begin() + static_cast<std::ptrdiff_t>(place),
-                       rows_.begin() + static_cast<std::ptrdiff_t>(unmoved),
-                       rows_.begin() + static_cast<std::ptrdiff_t>(unmoved + i + 1));
+    rows_.MoveBackward(place, unmoved, unmoved + i + 1);
     rows_[place + i] = added_[i];
     if (positions != nullptr) (*positions)[i] = place + i;
     unmoved = place;

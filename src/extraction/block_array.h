@@ -7,7 +7,9 @@
 //
 // For trivially copyable elements; random-access iterators, so the standard algorithms work on
 // it. Room is made ahead (Reserve), so that adding an element cannot fail.
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -85,6 +87,20 @@ class BlockArray {
   void push_back(const T& value) noexcept { (*this)[size_++] = value; }
   void resize(std::size_t size) noexcept { size_ = size; }
   void clear() noexcept { size_ = 0; }
+  // What std::move_backward does for the elements [first, last) and destLast (destLast >= last,
+  // within the size), a stretch at a time within the blocks: element by element through the
+  // iterators, merging new rows into a long sorted list took two thirds longer than in one
+  // array.
+  void MoveBackward(std::size_t first, std::size_t last, std::size_t destLast) noexcept {
+    while (last > first) {
+      const std::size_t inSourceBlock = ((last - 1) & (kBlock - 1)) + 1;
+      const std::size_t inDestBlock = ((destLast - 1) & (kBlock - 1)) + 1;
+      const std::size_t n = std::min(std::min(last - first, inSourceBlock), inDestBlock);
+      std::memmove(&(*this)[destLast - n], &(*this)[last - n], n * sizeof(T));
+      last -= n;
+      destLast -= n;
+    }
+  }
   // Gives back the blocks beyond what the elements need.
   void ShrinkToFit() noexcept {
     const std::size_t needed = (size_ + kBlock - 1) / kBlock;
