@@ -4,7 +4,8 @@
 // Mails and mbox files through GMime: the header block with its encoded words decoded, then
 // every body part decoded from base64 or quoted-printable, so an address cut by a soft line
 // break is whole again. Each part goes on as a stream of its own, so an attached zip is opened
-// and an attached text scanned.
+// and an attached text scanned. An mbox is cut into its messages by MboxSplitter and each
+// message parsed on its own; what GMime cannot make a message of is scanned as it stands.
 #include "deep/block_source.h"
 #include "deep/decode_context.h"
 
