@@ -114,7 +114,7 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
                            int& errorNumber) {
   const std::int64_t size = ReadAllInto(file, buffer_, errorNumber);
   if (size < 0) return false;
-  FirstBytesRead();
+  FirstBytesRead(size);
   const std::string_view text(buffer_.Data(), static_cast<std::size_t>(size));
   findings.bytes = text.size();
   if (!settings_.deep) {
@@ -164,7 +164,7 @@ void FileReader::ScanPart(const std::string& path, ReadableFile& file, std::uint
       readTimed_ = false;
     }
     const std::int64_t count = file.ReadAt(offset, buffer_.Data(), room, errorNumber);
-    FirstBytesRead();
+    FirstBytesRead(count);
     if (count < 0) {
       if (const auto endAfter = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
         findings.end = *endAfter;
@@ -233,7 +233,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
     for (;;) {
       int errorNumber = 0;
       const WindowReader::Next next = reader.Read(window, errorNumber);
-      FirstBytesRead();
+      FirstBytesRead(static_cast<std::int64_t>(window.size()));
       if (next == WindowReader::Next::End) break;
       if (next == WindowReader::Next::Failed) {
         if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {

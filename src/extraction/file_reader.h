@@ -10,6 +10,7 @@
 //
 // One reader per thread: it keeps its buffer and what it learnt about the last folders.
 #include <cstddef>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -93,7 +94,8 @@ class FileReader {
                 ReadTurn& turn);
 
   // The time the last Read or ScanPart spent opening the file and reading its first window (or
-  // all of it): short when the bytes came from memory, long when they came from a disk.
+  // all of it), less what copying those bytes takes: next to nothing when they came from
+  // memory, long when they came from a disk.
   std::chrono::nanoseconds ReadTime() const noexcept { return readTime_; }
 
  private:
@@ -109,11 +111,16 @@ class FileReader {
   std::chrono::nanoseconds readTime_{0};
   std::chrono::steady_clock::time_point readStart_{};
   bool readTimed_ = false;
-  // Notes the time since readStart_, once per file.
-  void FirstBytesRead() noexcept {
+  // Notes the time since readStart_, once per file, less what copying `bytes` from memory
+  // takes (a quarter of a nanosecond a byte): a warm window of 256 KB or a warm file of a
+  // megabyte must not look like a wait for the disk.
+  void FirstBytesRead(std::int64_t bytes) noexcept {
     if (readTimed_) return;
     readTimed_ = true;
-    readTime_ = std::chrono::steady_clock::now() - readStart_;
+    const auto copying = std::chrono::nanoseconds(std::max<std::int64_t>(bytes, 0) / 4);
+    readTime_ = std::max(std::chrono::nanoseconds(0),
+                         std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now() - readStart_) - copying);
   }
   ScanBuffer buffer_;
   FolderCache folders_;
