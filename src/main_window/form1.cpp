@@ -243,6 +243,7 @@ void Form1::TakeNextDrop() {
   if (closed_ || filteringBusy_ || savingBusy_ || dialogs_.AnyOpen() || pendingDrops_.empty()) return;
   DroppedData drop = std::move(pendingDrops_.front());
   pendingDrops_.pop_front();
+  noticeCount_ = 0;
   notices_.clear();
   controls_.sbar->SetStatusToolTip(QString());
   if (!drop.carriesFileList) {
@@ -273,21 +274,21 @@ void Form1::ShowTakenAddresses() { model_->ShowAdded(); }
 
 void Form1::ShowIntakeStatus(const std::string& text) { ShowStatus(text); }
 
-void Form1::TakeNotice(const std::string& text) { notices_.push_back(text); }
+void Form1::TakeNotice(const std::string& text) {
+  if (++noticeCount_ <= window_text::kNoticesListed) notices_.push_back(text);
+}
 
 void Form1::ShowDoneStatus() {
   // A notice shows only as long as the next file's status text lets it: the end says that
   // there were some, and the tooltip what they were, until the next drop begins.
-  if (notices_.empty()) {
+  if (noticeCount_ == 0) {
     ShowStatus(text::kStatusDone);
     return;
   }
-  controls_.sbar->SetStatusText(window_text::DoneWithNoticesText(notices_.size()));
+  controls_.sbar->SetStatusText(window_text::DoneWithNoticesText(noticeCount_));
   QStringList lines;
-  for (std::size_t i = 0; i < notices_.size() && i < window_text::kNoticesListed; ++i) lines << FromUtf8(notices_[i]);
-  if (notices_.size() > window_text::kNoticesListed) {
-    lines << window_text::MoreNoticesText(notices_.size() - window_text::kNoticesListed);
-  }
+  for (const std::string& notice : notices_) lines << FromUtf8(notice);
+  if (noticeCount_ > notices_.size()) lines << window_text::MoreNoticesText(noticeCount_ - notices_.size());
   controls_.sbar->SetStatusToolTip(lines.join(QLatin1Char('\n')));
 }
 

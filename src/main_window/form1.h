@@ -110,7 +110,9 @@ class Form1 final : public QWidget, private IntakeReceiver {
   std::unique_ptr<DropIntake> intake_;
   IntakeProgressDisplay* progress_ = nullptr;  // owned by the status line
   std::deque<DroppedData> pendingDrops_;
-  // What deep search passed over in the running drop, for its end.
+  // What deep search passed over in the running drop, for its end: how often, and the first
+  // texts, as many as the tooltip lists.
+  std::size_t noticeCount_ = 0;
   std::vector<std::string> notices_;
   bool filteringBusy_ = false;
   bool savingBusy_ = false;

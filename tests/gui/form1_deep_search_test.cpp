@@ -243,6 +243,21 @@ void Form1DeepSearchTest::passedOverMembersAreCountedAtTheEnd() {
   QVERIFY(h.DropPathsAndWait({after}));
   QCOMPARE(h.Panel(2), QStringLiteral("Fertig."));
   QVERIFY(h.window->Controls().sbar->Panel(2).toolTip().isEmpty());
+
+  // Many notices are all counted; the tooltip names the first twenty and counts the rest.
+  QStringList many;
+  for (int i = 0; i < 23; ++i) {
+    const QString copy = tree.Path(QStringLiteral("viele/kaputt-%1.zip").arg(i, 2, 10, QLatin1Char('0')));
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    QVERIFY(QFile::copy(zip, copy));
+    many << copy;
+  }
+  QVERIFY(h.DropPathsAndWait(many));
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 23 Hinweise der Tiefensuche"));
+  const QStringList tipLines = h.window->Controls().sbar->Panel(2).toolTip().split(QLatin1Char('\n'));
+  QCOMPARE(tipLines.size(), 21);
+  QVERIFY2(tipLines.first().contains(many.first()), qPrintable(tipLines.first()));
+  QCOMPARE(tipLines.last(), QStringLiteral("... und 3 weitere"));
 }
 
 // Over the real store: a value edited in by hand reads as off; the switch is written at once,
