@@ -42,6 +42,8 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   settings.reading.deep = options.deep;
   settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
   settings.turn.fileStatus = false;
+  // Nothing waits for the command's consumer: a piece's addresses go on whole, uncopied.
+  settings.turn.addressesAtOnce = 0;
   settings.namedStreams = true;
   return settings;
 }

@@ -61,7 +61,9 @@ bool AddressList::Contains(std::string_view address) const {
 
 bool AddressList::AddAddress(std::string_view address) {
   const std::string_view one[] = {address};
-  return AddEach(1, [&one](std::size_t i) { return one[i]; }, [](std::size_t) { return RowSource{}; }, nullptr) == 1;
+  return AddEach(
+             1, [this, &one](std::size_t i) { return Key(one[i], i); }, [](std::size_t) { return RowSource{}; },
+             nullptr) == 1;
 }
 
 std::size_t AddressList::AddAddresses(const AddressBatch& batch, std::string_view path,
@@ -98,7 +100,7 @@ std::size_t AddressList::AddAddresses(const AddressBatch& batch, std::span<const
 
 std::size_t AddressList::AddAddresses(std::span<const std::string> addresses, std::vector<std::size_t>* positions) {
   return AddEach(
-      addresses.size(), [addresses](std::size_t i) { return std::string_view(addresses[i]); },
+      addresses.size(), [this, addresses](std::size_t i) { return Key(addresses[i], i % AddressSet::kStage); },
       [](std::size_t) { return RowSource{}; }, positions);
 }
 
@@ -112,12 +114,10 @@ std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, SourceAt&& 
   // Room first, so that a new row cannot fail to find its place once the set has stored its
   // text.
   rows_.Reserve(rows_.size() + count);
-  const auto keyAt = [&](std::size_t i) { return Key(textAt(i), i % AddressSet::kStage); };
-
   if (!sortingOn_) {
     // Each new row goes on top of the one before: together they are the top rows.
     const std::size_t before = rows_.size();
-    set_.InsertEach(count, keyAt, [&](std::size_t i, const AddressSet::Stored& text) {
+    set_.InsertEach(count, textAt, [&](std::size_t i, const AddressSet::Stored& text) {
       rows_.push_back(Row{text, sourceAt(i)});
     });
     const std::size_t added = rows_.size() - before;
@@ -135,7 +135,7 @@ std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, SourceAt&& 
     std::vector<std::size_t>* positions;
     ~MergeAtEnd() { list.MergeAdded(positions); }
   } mergeAtEnd{*this, positions};
-  set_.InsertEach(count, keyAt, [&](std::size_t i, const AddressSet::Stored& text) {
+  set_.InsertEach(count, textAt, [&](std::size_t i, const AddressSet::Stored& text) {
     added_.push_back(Row{text, sourceAt(i)});
   });
   return added_.size();

@@ -41,9 +41,9 @@ class AddressList {
   // True when a row was inserted.
   bool AddAddress(std::string_view address);
 
-  // AddAddress for each address of the batch, in order, each new row remembering that it was
-  // found in path (and the member of the batch it was found in); in sorted mode the batch is
-  // merged in one pass. Returns the number of new rows; positions, when given, receives their
+  // AddAddress for each address of the batch (lower-case already, as a batch holds them), in
+  // order, each new row remembering that it was found in path (and the member of the batch it
+  // was found in); in sorted mode the batch is merged in one pass. Returns the number of new rows; positions, when given, receives their
   // final positions, ascending (while sorting is off these are simply the top rows).
   std::size_t AddAddresses(const AddressBatch& batch, std::string_view path = {},
                            std::vector<std::size_t>* positions = nullptr);
@@ -83,8 +83,8 @@ class AddressList {
   static bool RowBefore(const Row& left, const Row& right) { return left.text.View() < right.text.View(); }
   const Row& RowAt(std::size_t position) const;
 
-  // The shared part of every AddAddresses: textAt(i) gives the i-th address, any case, and
-  // sourceAt(i) its source.
+  // The shared part of every AddAddresses: textAt(i) gives the i-th address lower-cased (a
+  // batch holds them so; other texts go through Key), and sourceAt(i) its source.
   template <typename TextAt, typename SourceAt>
   std::size_t AddEach(std::size_t count, TextAt&& textAt, SourceAt&& sourceAt, std::vector<std::size_t>* positions);
   // Puts the batch's new rows (added_) into their sorted places.

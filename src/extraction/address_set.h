@@ -34,7 +34,7 @@ class AddressSet {
   };
 
   // Texts looked up together in InsertEach.
-  static constexpr std::size_t kStage = 16;
+  static constexpr std::size_t kStage = 64;
 
   std::size_t Size() const noexcept { return size_; }
   bool Contains(std::string_view text) const noexcept { return index_.Contains(text, TextIndex::HashOf(text)); }

@@ -24,6 +24,10 @@ struct TurnSettings {
   // False for a host that shows no status texts: the per-file text is then not even built (a
   // tree of 100,000 files built as many texts only to throw them away).
   bool fileStatus = true;
+  // At most this many of a piece's addresses are handed to the host at a time, so that a piece
+  // of a dense file does not hold a consumer that must stay responsive for long; 0: a piece's
+  // addresses at once (each part handed on separately is a copy).
+  std::size_t addressesAtOnce = 4096;
 };
 
 class FileTurn {
@@ -34,10 +38,9 @@ class FileTurn {
   // More: the piece is not yet all handed on; Take it again (a consumer that must stay
   // responsive may first do other things).
   enum class Result { GoOn, More, Stopped, Cancelled };
-  // The next piece of the file whose turn it is, told to host: at most kAddressesAtOnce of its
-  // addresses at a time, so that a piece of a dense file does not hold the consumer for long.
+  // The next piece of the file whose turn it is, told to host, its addresses in parts of at
+  // most TurnSettings::addressesAtOnce.
   Result Take(IntakeHost& host, const std::string& path, FileFindings& piece);
-  static constexpr std::size_t kAddressesAtOnce = 4096;
 
  private:
   const TurnSettings& settings_;

@@ -94,7 +94,13 @@ void AddressListModel::AddAddresses(const AddressBatch& addresses, std::string_v
 
 void AddressListModel::AddAddresses(std::span<const std::string> addresses) {
   AddressBatch batch;
-  for (const std::string& address : addresses) batch.Append(address);
+  std::string key;
+  for (const std::string& address : addresses) {
+    // A batch holds its addresses lower-cased, as the scanner hands them over.
+    key = address;
+    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    batch.Append(key);
+  }
   AddAddresses(batch, {});
 }
 
