@@ -36,7 +36,7 @@ void DecodeContext::EndText() {
 }
 
 void DecodeContext::Report(NoticeKind kind, std::string_view extra) {
-  Notice notice{kind, chain_};
+  Notice notice{kind, chain_, {}};
   if (!extra.empty()) notice.chain.emplace_back(extra);
   Deliver(notice);
 }

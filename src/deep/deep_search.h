@@ -50,6 +50,7 @@ enum class NoticeKind {
   Encrypted,          // a member or document needs a password; none is ever asked for
   Broken,             // a container or document ends or breaks early; what came before stays
   HeldBytesLimit,     // a PDF or 7-Zip archive too big to be held for random access
+  DecodersMissing,    // the decoder module could not be loaded (detail says why): nothing decoded
 };
 
 struct Notice {
@@ -57,6 +58,8 @@ struct Notice {
   // Where: the member names from the outermost container inward, down to the member or
   // container concerned (empty for the file itself).
   std::vector<std::string> chain;
+  // DecodersMissing: what failed, in the system's words.
+  std::string detail;
 };
 
 // Pull: the bytes of the top-level file from its start.
@@ -101,6 +104,10 @@ bool ScansRawBytes(Format format);
 // Reads source from the file's start. A read failure of source ends decoding; the function
 // reports it by returning the errno (0 = no read failure). Never throws for bad input;
 // std::bad_alloc may pass. Plain gives no texts (the reader scans its raw bytes).
+//
+// The decoders that need GMime, libarchive and Poppler live in a module of their own
+// (decoder_module.h), loaded by the first Decode of a format other than Plain; without it,
+// Decode reports DecodersMissing and decodes nothing.
 int Decode(Format format, ByteSource& source, TextSink& sink, const Limits& limits);
 
 class AtReferenceDecoder;

@@ -148,6 +148,8 @@ std::string DeepNoticeText(std::string_view path, const deep::Notice& notice, co
       return FormatMessageText(text::kDeepBrokenTemplate, {where});
     case deep::NoticeKind::HeldBytesLimit:
       return FormatMessageText(text::kDeepHeldBytesTemplate, {where, AmountText(deep::kHeldBytesLimit)});
+    case deep::NoticeKind::DecodersMissing:
+      return FormatMessageText(text::kDeepDecodersMissingTemplate, {where, notice.detail});
   }
   return FormatMessageText(text::kDeepBrokenTemplate, {where});
 }

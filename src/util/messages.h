@@ -48,6 +48,9 @@ inline constexpr std::string_view kDeepBrokenTemplate =
     "Tiefensuche: '%1' ist beschädigt oder endet vorzeitig; was davor stand, wurde durchsucht.";
 inline constexpr std::string_view kDeepHeldBytesTemplate =
     "Tiefensuche: '%1' ist größer als %2 und wird nicht geöffnet.";
+// A broken installation: %2 what the system said about the decoder module.
+inline constexpr std::string_view kDeepDecodersMissingTemplate =
+    "Tiefensuche: '%1' wird nicht entpackt, weil sich die Decoder nicht laden lassen (%2).";
 
 // A write that failed: %1 the file (quoted), %2 the step, %3 the reason. In the steps, %1 and
 // %2 are the temporary file or folder and the target, quoted.

@@ -39,6 +39,7 @@ const char* KindName(NoticeKind kind) {
     case NoticeKind::Encrypted: return "Encrypted";
     case NoticeKind::Broken: return "Broken";
     case NoticeKind::HeldBytesLimit: return "HeldBytesLimit";
+    case NoticeKind::DecodersMissing: return "DecodersMissing";
   }
   return "?";
 }

@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "deep/decoder_module.h"
 #include "deep/deep_search.h"
 #include "deep_sink_checks.h"
 #include "fuzz_input.h"
@@ -62,6 +65,17 @@ void DecodeChecked(Format format, std::string_view bytes, std::size_t piece) {
 }
 
 }  // namespace
+
+// The decoders are loaded before the first input, so that libFuzzer sees their coverage from
+// the start; without them this fuzzer would fuzz nothing, so it stops at once.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string& problem = quorvex::deep::LoadDecoders();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "Die Decoder lassen sich nicht laden: %s\n", problem.c_str());
+    std::abort();
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quorvex::fuzz::FuzzInput input(data, size);

@@ -59,7 +59,9 @@ set(control "${run_output}")
 expect_text("${control}" "Package: quorvex\n" "the control file")
 expect_text("${control}" "Version: ${VERSION}\n" "the control file")
 # The libraries come from dpkg-shlibdeps (which writes versions); what no linker sees is named.
+# The decoders' libraries come from the decoder module, which the programs load themselves.
 foreach(dependency IN ITEMS "libqt6widgets6 (>= " "libqt6gui6 (>= " "libqt6core6 (>= " "libc6 (>= " "libstdc++6 (>= "
+                            "libgmime-3.0-0 (>= " "libarchive13 (>= " "libpoppler-cpp0v5 (>= "
                             qt6-qpa-plugins fonts-liberation qt6-translations-l10n)
   expect_text("${control}" "${dependency}" "Depends")
 endforeach()
@@ -70,6 +72,7 @@ set(expected_files
   usr/bin/quorvex
   usr/bin/quorvex-scan
   usr/lib/quorvex/index.htm
+  usr/lib/quorvex/deep/libquorvex-deep.so
   usr/lib/quorvex/quorvex
   usr/share/applications/${APP_ID}.desktop
   usr/share/bash-completion/completions/quorvex-scan
@@ -101,6 +104,17 @@ else()
   if(NOT launcher_target STREQUAL "../lib/quorvex/quorvex")
     fail("usr/bin/quorvex points to '${launcher_target}' instead of ../lib/quorvex/quorvex")
   endif()
+endif()
+
+# The installed command finds the decoder module in the program folder, wherever the package
+# is unpacked: a gzipped mail address comes out under --deep, without a warning.
+set(packed "${OUT}/tiefensuche.txt")
+file(WRITE "${packed}" "Kontakt: kunde.nord@example.com\n")
+run(gzip -9nf "${packed}")
+execute_process(COMMAND "${usr}/bin/quorvex-scan" --deep "${packed}.gz" RESULT_VARIABLE result
+                OUTPUT_VARIABLE found ERROR_VARIABLE warnings)
+if(NOT result EQUAL 0 OR NOT found STREQUAL "kunde.nord@example.com\n" OR NOT warnings STREQUAL "")
+  fail("the installed quorvex-scan --deep did not decode a gzip file (exit ${result}, found '${found}', warnings '${warnings}')")
 endif()
 
 # The desktop entry starts the window with the files and folders the file manager hands it.

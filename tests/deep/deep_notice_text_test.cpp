@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+// Every notice of deep search becomes one German line that names where it happened and the
+// limit or reason concerned.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "deep/decoder_module.h"
+#include "deep/deep_search.h"
+#include "extraction/deep_reading.h"
+
+namespace quorvex {
+namespace {
+
+using deep::NoticeKind;
+
+TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
+  deep::Limits limits;
+  limits.decodedBytesPerFile = 1024;
+  limits.depth = 3;
+  limits.membersPerContainer = 12000;
+  limits.compressionRatio = 50;
+  struct Case {
+    deep::Notice notice;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{NoticeKind::DecodedBytesLimit, {}, {}},
+       "Tiefensuche: '/a/b.zip' enthält mehr entpackten Text als 1,0 kB; der Rest der Datei wird übergangen."},
+      {{NoticeKind::DepthLimit, {"x.zip", "y.tar"}, {}},
+       "Tiefensuche: '/a/b.zip \u203a x.zip \u203a y.tar' ist tiefer als 3 Ebenen verschachtelt und wird nicht "
+       "geöffnet."},
+      {{NoticeKind::MembersLimit, {}, {}},
+       "Tiefensuche: '/a/b.zip' enthält mehr als 12.000 Einträge; die übrigen werden übergangen."},
+      {{NoticeKind::Encrypted, {"geheim.docx"}, {}},
+       "Tiefensuche: '/a/b.zip \u203a geheim.docx' ist verschlüsselt und wird übergangen."},
+      {{NoticeKind::DecodersMissing, {}, {"libquorvex-deep.so: cannot open shared object file"}},
+       "Tiefensuche: '/a/b.zip' wird nicht entpackt, weil sich die Decoder nicht laden lassen "
+       "(libquorvex-deep.so: cannot open shared object file)."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DeepNoticeText("/a/b.zip", c.notice, limits), c.expected);
+  }
+}
+
+// The tests, like the programs, find the decoder module of their build.
+TEST(DeepNoticeText, TheDecoderModuleOfThisBuildLoads) { EXPECT_EQ(deep::LoadDecoders(), ""); }
+
+}  // namespace
+}  // namespace quorvex
