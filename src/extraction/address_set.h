@@ -27,9 +27,10 @@ namespace quorvex {
 
 class AddressSet {
  public:
+  // A row of the list holds one of these: the handle alone, so that a row stays two words
+  // and merging rows into a sorted list moves as few bytes as it can.
   struct Stored {
     TextArena::Handle text = nullptr;
-    std::uint64_t hash = 0;
     std::string_view View() const noexcept { return TextArena::View(text); }
   };
 
@@ -72,7 +73,8 @@ class AddressSet {
   // Keeps exactly the texts of the given rows (row.*text), all of them stored here (a list
   // after deleting rows): the index is built anew, and once most of the arena holds texts no
   // longer kept, the kept ones move to a fresh arena and the rows' handles are updated in
-  // place. Throws std::bad_alloc and then leaves the set as it was.
+  // place; their hashes are worked out again. Throws std::bad_alloc and then leaves the set as
+  // it was.
   template <typename Rows, typename Row>
   void KeepOnly(Rows& kept, Stored Row::*text) {
     TextIndex index;
@@ -92,7 +94,10 @@ class AddressSet {
       } catch (const std::bad_alloc&) {
       }
     }
-    for (std::size_t i = 0; i < kept.size(); ++i) index.Insert((kept[i].*text).text, (kept[i].*text).hash);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const Stored& stored = kept[i].*text;
+      index.Insert(stored.text, TextIndex::HashOf(stored.View()));
+    }
     index_ = std::move(index);
     size_ = kept.size();
   }
@@ -101,7 +106,7 @@ class AddressSet {
   // Everything that can fail comes before the index learns of the text.
   Stored Store(std::string_view text, std::uint64_t hash) {
     index_.ReserveOneMore();
-    const Stored stored{texts_.Store(text), hash};
+    const Stored stored{texts_.Store(text)};
     index_.Insert(stored.text, hash);
     ++size_;
     return stored;

@@ -41,7 +41,9 @@ class ZeroedTable {
     if (size > SIZE_MAX / sizeof(Slot)) throw std::bad_alloc();
     bytes_ = size * sizeof(Slot);
     if (bytes_ >= kMappedFrom) {
-      slots_ = static_cast<Slot*>(MapWritable(bytes_));
+      void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      if (pages == MAP_FAILED) throw std::bad_alloc();
+      slots_ = static_cast<Slot*>(pages);
     } else {
       slots_ = static_cast<Slot*>(std::calloc(size, sizeof(Slot)));
       if (slots_ == nullptr) throw std::bad_alloc();
@@ -71,23 +73,6 @@ class ZeroedTable {
 
  private:
   static constexpr std::size_t kMappedFrom = 1024 * 1024;
-  // From here on a table asks for huge pages: its lookups land on random slots, and with 4 KB
-  // pages nearly every one of them missed the TLB as well as the cache.
-  static constexpr std::size_t kHugeFrom = 2 * 1024 * 1024;
-
-  static void* MapWritable(std::size_t bytes) {
-    if (bytes < kHugeFrom) {
-      void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-      if (pages == MAP_FAILED) throw std::bad_alloc();
-      return pages;
-    }
-    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) throw std::bad_alloc();
-    // Both are hints: without huge pages or without populating, the table works all the same.
-    ::madvise(pages, bytes, MADV_HUGEPAGE);
-    ::madvise(pages, bytes, MADV_POPULATE_WRITE);
-    return pages;
-  }
 
   void Release() noexcept {
     if (slots_ == nullptr) return;
