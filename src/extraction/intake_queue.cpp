@@ -21,9 +21,12 @@ constexpr std::size_t kPiecesHeldAhead = 2;
 constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(50);
 // How much one file counts in the moving average of read times: a few dozen files decide.
 constexpr int kReadTimeWeight = 16;
-// Spare room for addresses kept for reuse: how many, and how big each may be.
+// Spare room for addresses kept for reuse: how many, how big each may be, and how much in all.
+// A part of a huge file holds a megabyte or two of addresses; made afresh for every part, that
+// room came from the system each time, and zeroing its pages cost a tenth of the scan.
 constexpr std::size_t kMostSpare = 256;
-constexpr std::size_t kLargestSpare = 64 * 1024;
+constexpr std::size_t kLargestSpare = 4 * 1024 * 1024;
+constexpr std::size_t kMostSpareBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -228,8 +231,10 @@ void IntakeQueue::GiveBack(std::vector<Item>& items) {
     wakeReaders = readersWaiting_ > 0 && (HasRoomToWake() || (!partJobs_.empty() && HasRoomForPart()));
     for (Item& item : items) {
       if (item.kind != Item::Kind::Piece || spare_.size() >= kMostSpare) continue;
-      if (item.piece.addresses.HeldBytes() > kLargestSpare) continue;
+      const std::size_t held = item.piece.addresses.HeldBytes();
+      if (held > kLargestSpare || spareBytes_ + held > kMostSpareBytes) continue;
       item.piece.Clear();
+      spareBytes_ += held;
       spare_.push_back(std::move(item.piece));
     }
   }
@@ -294,6 +299,7 @@ FileFindings IntakeQueue::SpareFindings() {
   if (spare_.empty()) return {};
   FileFindings findings = std::move(spare_.back());
   spare_.pop_back();
+  spareBytes_ -= std::min(spareBytes_, findings.addresses.HeldBytes());
   return findings;
 }
 

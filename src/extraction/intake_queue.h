@@ -210,6 +210,7 @@ class IntakeQueue {
   std::deque<IntakeStep> steps_;
   std::deque<FileSlot> files_;  // references stay valid while others come and go at the ends
   std::vector<FileFindings> spare_;
+  std::size_t spareBytes_ = 0;  // held by spare_
   std::deque<PartJob> partJobs_;
   std::size_t partsInFlight_ = 0;  // parts taken by a reader, not yet taken by the consumer
   std::size_t claimIndex_ = 0;  // in files_: the first file no reader has claimed
