@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "extraction/address_rules.h"
 
 namespace quorvex {
@@ -39,6 +43,71 @@ constexpr ByteTables kByteTables = BuildByteTables();
 ByteKind KindOf(char c) { return kByteTables.kind[static_cast<unsigned char>(c)]; }
 char Folded(char c) { return kByteTables.folded[static_cast<unsigned char>(c)]; }
 bool IsRunByte(char c) { return KindOf(c) != ByteKind::Separator; }
+
+// Where the run of address bytes that ends just before end begins, at from at the earliest.
+// Runs are walked sixteen bytes at a time where the text allows: byte by byte, the mispredicted
+// end of each of the two walks per "@" took more time than all the bytes walked.
+std::size_t RunStart(const char* data, std::size_t from, std::size_t end);
+// Where the run of address bytes that begins at begin ends, at size at the latest.
+std::size_t RunEnd(const char* data, std::size_t begin, std::size_t size);
+
+#ifdef __SSE2__
+// Bit i set when byte i of the sixteen is no address byte (KindOf gives Separator).
+unsigned SeparatorMask(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // Bytes from 0x80 up are negative to the signed compares and fall outside every range.
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
+  const __m128i digit =
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), bytes));
+  const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+  const __m128i run = _mm_or_si128(_mm_or_si128(letter, digit), special);
+  return ~static_cast<unsigned>(_mm_movemask_epi8(run)) & 0xFFFFu;
+}
+
+std::size_t RunStart(const char* data, std::size_t from, std::size_t end) {
+  // No run at all ("@@", "<@") or a run of one byte, as text that is no address has them,
+  // costs a byte or two.
+  if (end <= from || !IsRunByte(data[end - 1])) return end;
+  if (end - 1 <= from || !IsRunByte(data[end - 2])) return end - 1;
+  // Sixteen bytes before end are read even below from, as long as they lie in the text.
+  while (end >= 16 && end > from) {
+    const unsigned separators = SeparatorMask(data + end - 16);
+    if (separators != 0) {
+      const std::size_t start = end - 16 + static_cast<std::size_t>(32 - __builtin_clz(separators));
+      return start > from ? start : from;
+    }
+    end -= 16;
+  }
+  while (end > from && IsRunByte(data[end - 1])) --end;
+  return end > from ? end : from;
+}
+
+std::size_t RunEnd(const char* data, std::size_t begin, std::size_t size) {
+  if (begin >= size || !IsRunByte(data[begin])) return begin;
+  if (begin + 1 >= size || !IsRunByte(data[begin + 1])) return begin + 1;
+  while (size - begin >= 16) {
+    const unsigned separators = SeparatorMask(data + begin);
+    if (separators != 0) return begin + static_cast<std::size_t>(__builtin_ctz(separators));
+    begin += 16;
+  }
+  while (begin < size && IsRunByte(data[begin])) ++begin;
+  return begin;
+}
+#else
+std::size_t RunStart(const char* data, std::size_t from, std::size_t end) {
+  while (end > from && IsRunByte(data[end - 1])) --end;
+  return end;
+}
+
+std::size_t RunEnd(const char* data, std::size_t begin, std::size_t size) {
+  while (begin < size && IsRunByte(data[begin])) ++begin;
+  return begin;
+}
+#endif
 
 // The first "@" in [from, end), from < end. One right at the start is taken without memchr,
 // whose set-up per call made a run of "@" four times slower; elsewhere this changes nothing.
@@ -82,13 +151,23 @@ bool BuildValidAddress(std::string_view localRun, std::string_view domainRun, st
   char* write = out.data();
   if (!CopyFoldedPart(local, write)) return false;
   *write++ = '@';
-  if (!CopyFoldedPart(domain, write)) return false;
 
-  const std::string_view foldedDomain = std::string_view{out}.substr(local.size() + 1);
-  if (foldedDomain.find('_') != std::string_view::npos) return false;
-  const std::size_t lastDot = foldedDomain.rfind('.');
-  if (lastDot == std::string_view::npos) return false;
-  return IsAcceptedTopLevel(foldedDomain.substr(lastDot + 1));
+  // The domain in the same pass as its copy: no two specials side by side, no "_", and where
+  // its last "." stands (never at its end: the part is trimmed to a letter or digit).
+  const char* lastDot = nullptr;
+  bool previousWasSpecial = false;
+  for (const char c : domain) {
+    if (KindOf(c) == ByteKind::Special) {
+      if (previousWasSpecial || c == '_') return false;
+      previousWasSpecial = true;
+      if (c == '.') lastDot = write;
+    } else {
+      previousWasSpecial = false;
+    }
+    *write++ = Folded(c);
+  }
+  if (lastDot == nullptr) return false;
+  return IsAcceptedTopLevel(std::string_view(lastDot + 1, static_cast<std::size_t>(write - lastDot - 1)));
 }
 
 }  // namespace
@@ -109,15 +188,13 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
     const auto at = static_cast<std::size_t>(found - data);
     ++summary.atSigns;
 
-    std::size_t localStart = at;
-    while (localStart > searchFrom && IsRunByte(data[localStart - 1])) --localStart;
+    const std::size_t localStart = RunStart(data, searchFrom, at);
     if (localStart == at) {
       searchFrom = at + 1;
       continue;
     }
 
-    std::size_t domainEnd = at + 1;
-    while (domainEnd < size && IsRunByte(data[domainEnd])) ++domainEnd;
+    const std::size_t domainEnd = RunEnd(data, at + 1, size);
     // The byte that ended the domain run is passed over, even when it is a second "@".
     searchFrom = domainEnd + 1;
 

@@ -108,6 +108,27 @@ TEST(ScannerDifferential, AgreesOnLongTexts) {
   }
 }
 
+// Runs are walked sixteen bytes at a time: every run length around and past a block, at every
+// distance from the text's start and end, with every kind of byte that can end a run.
+TEST(ScannerDifferential, AgreesOnRunsAcrossEveryBlockBorder) {
+  const std::string_view enders[] = {" ", "\xc3\xa4", "\x80", "+", "@", std::string_view("\0", 1), "`", "["};
+  for (std::size_t lead = 0; lead <= 17; ++lead) {
+    for (std::size_t localLength = 1; localLength <= 40; ++localLength) {
+      for (std::size_t domainLength = 1; domainLength <= 40; domainLength += 3) {
+        for (const std::string_view ender : enders) {
+          std::string local;
+          for (std::size_t i = 0; i < localLength; ++i) local += "aZ9.-_Q"[i % 7];
+          std::string domain;
+          for (std::size_t i = 0; i < domainLength; ++i) domain += "kY7-Mx"[i % 6];
+          const std::string text = std::string(lead, 'b').append(ender).append(local).append("@").append(domain).append(".De");
+          if (!SameAsReference(text, {})) return;
+          if (!SameAsReference(text + std::string(ender) + "cd@ef.de", {})) return;
+        }
+      }
+    }
+  }
+}
+
 TEST(ScannerDifferential, ReferenceMatchesHandPickedCases) {
   // A check of the reference itself, so a fault shared by both scanners does not go unseen.
   using Addresses = std::vector<std::string>;
