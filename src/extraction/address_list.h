@@ -43,8 +43,9 @@ class AddressList {
 
   // AddAddress for each address of the batch (lower-case already, as a batch holds them), in
   // order, each new row remembering that it was found in path (and the member of the batch it
-  // was found in); in sorted mode the batch is merged in one pass. Returns the number of new rows; positions, when given, receives their
-  // final positions, ascending (while sorting is off these are simply the top rows).
+  // was found in); in sorted mode the batch is merged in one pass. Returns the number of new
+  // rows; positions, when given, receives their final positions, ascending (while sorting is
+  // off these are simply the top rows).
   std::size_t AddAddresses(const AddressBatch& batch, std::string_view path = {},
                            std::vector<std::size_t>* positions = nullptr);
   // The same with a source for each address, numbered in Sources() already.

@@ -59,6 +59,22 @@ std::string TitleCaseWords(std::string_view text) {
   result.reserve(text.size());
   bool previousIsLetter = false;
   for (std::size_t position = 0; position < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {
+      // ASCII gets the same answers from the tables of C.UTF-8; asked directly, a window taking
+      // in a tree of small mails spent a tenth of its thread's time on the files' names.
+      char c = static_cast<char>(byte);
+      const auto upper = [](char letter) {
+        return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+      };
+      c = position == 0 ? upper(c) : ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+      const bool isLetter = IsAsciiLetter(static_cast<char32_t>(c));
+      if (position != 0 && isLetter && !previousIsLetter) c = upper(c);
+      result.push_back(c);
+      previousIsLetter = isLetter;
+      ++position;
+      continue;
+    }
     const utf8::Decoded decoded = utf8::DecodeAt(text, position);
     if (!decoded.valid) {
       // Not UTF-8: not a letter, and copied as it stands.

@@ -120,7 +120,8 @@ TEST(ScannerDifferential, AgreesOnRunsAcrossEveryBlockBorder) {
           for (std::size_t i = 0; i < localLength; ++i) local += "aZ9.-_Q"[i % 7];
           std::string domain;
           for (std::size_t i = 0; i < domainLength; ++i) domain += "kY7-Mx"[i % 6];
-          const std::string text = std::string(lead, 'b').append(ender).append(local).append("@").append(domain).append(".De");
+          const std::string text =
+              std::string(lead, 'b').append(ender).append(local).append("@").append(domain).append(".De");
           if (!SameAsReference(text, {})) return;
           if (!SameAsReference(text + std::string(ender) + "cd@ef.de", {})) return;
         }

@@ -3,6 +3,8 @@
 #include "util/title_case.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <ostream>
 #include <string>
@@ -55,6 +57,37 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"EncodedSurrogate", "a\xED\xA0\x80z", "A\xED\xA0\x80Z"},
         TitleCase{"LoneContinuationBytes", "\x80\xBFq", "\x80\xBFQ"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Plain ASCII takes a short way around the C library's tables: for every pair of ASCII
+// characters, after a letter and after none, it must give what the tables give.
+TEST(TitleCaseWords, AsciiAgreesWithTheUnicodeTables) {
+  const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  ASSERT_NE(unicode, static_cast<locale_t>(nullptr));
+  const auto expected = [unicode](std::string_view text) {
+    std::string titled;
+    bool previousIsLetter = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<wint_t>(static_cast<unsigned char>(text[i]));
+      wint_t cased = i == 0 ? towupper_l(c, unicode) : towlower_l(c, unicode);
+      const bool isLetter = iswalpha_l(cased, unicode) != 0;
+      if (i != 0 && isLetter && !previousIsLetter) cased = towupper_l(cased, unicode);
+      titled.push_back(static_cast<char>(cased));
+      previousIsLetter = isLetter;
+    }
+    return titled;
+  };
+  for (int first = 1; first < 128; ++first) {
+    for (int second = 1; second < 128; ++second) {
+      for (const std::string_view lead : {"", "k", "-"}) {
+        std::string text(lead);
+        text.push_back(static_cast<char>(first));
+        text.push_back(static_cast<char>(second));
+        ASSERT_EQ(TitleCaseWords(text), expected(text)) << "characters " << first << ", " << second;
+      }
+    }
+  }
+  freelocale(unicode);
+}
 
 struct LetterCase {
   const char* name;
