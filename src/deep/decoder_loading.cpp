@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "deep/decoder_module.h"
 #include "deep/deep_search.h"
@@ -36,17 +35,19 @@ std::string ProgramFolder() {
 
 LoadedModule Load() {
   LoadedModule loaded;
-  // In deep/ beside the program (the build tree, and the window in its program folder), in
-  // deep/ of the program folder seen from the command's folder, and last by name alone, for the
-  // tests, whose build search path leads to it. Never closed: decoders may run on reader
+  // In deep/ beside the program (the build tree, and the window in its program folder), then in
+  // deep/ of the program folder seen from the command's folder; never by name alone, which
+  // would let the library search path decide. Never closed: decoders may run on reader
   // threads until the process ends.
   const std::string folder = ProgramFolder();
-  std::vector<std::string> candidates;
-  if (!folder.empty()) {
-    candidates.push_back(folder + "deep/" + kDecoderModuleName);
-    candidates.push_back(folder + QUORVEX_PROGRAM_FOLDER_FROM_BINDIR "/deep/" + kDecoderModuleName);
+  if (folder.empty()) {
+    loaded.problem = "/proc/self/exe nicht lesbar";
+    return loaded;
   }
-  candidates.emplace_back(kDecoderModuleName);
+  const std::string candidates[] = {
+      folder + "deep/" + kDecoderModuleName,
+      folder + QUORVEX_PROGRAM_FOLDER_FROM_BINDIR "/deep/" + kDecoderModuleName,
+  };
   void* module = nullptr;
   std::string problem;
   for (const std::string& candidate : candidates) {
