@@ -24,7 +24,9 @@ struct LoadedModule {
 };
 
 // The folder of the running program, through the link, so that a launcher link elsewhere on
-// the PATH still leads to the program folder; empty if it cannot be told.
+// the PATH still leads to the program folder; empty if it cannot be told. Not the core's
+// ProgramFolder, which falls back to the working folder: a library is never loaded from
+// wherever the program happens to be started.
 std::string ProgramFolder() {
   std::string path(4096, '\0');
   const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
