@@ -5,18 +5,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "extraction/address_rules.h"
+
 namespace quorvex {
 
 namespace {
 
 bool HasCapitals(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-void LowerCaseAscii(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
 }
 
 }  // namespace
@@ -37,7 +33,7 @@ std::string_view AddressList::Key(std::string_view address, std::size_t slot) {
   if (keys_.size() <= slot) keys_.resize(AddressSet::kStage);
   std::string& key = keys_[slot];
   key.assign(address);
-  LowerCaseAscii(key);
+  FoldCapitals(key);
   return key;
 }
 
@@ -55,7 +51,7 @@ RowSource AddressList::SourceOf(std::size_t position) const { return RowAt(posit
 
 bool AddressList::Contains(std::string_view address) const {
   std::string key(address);
-  LowerCaseAscii(key);
+  FoldCapitals(key);
   return set_.Contains(key);
 }
 

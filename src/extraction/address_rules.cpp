@@ -76,6 +76,12 @@ constexpr TopLevelLookup kLookup = BuildLookup();
 
 const std::string_view kTopLevelDomains = kTableText;
 
+void FoldCapitals(std::string& text) noexcept {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
 void TrimToAlnum(std::string& text) {
   std::size_t first = 0;
   while (first < text.size() && !IsAlnumChar(text[first])) ++first;

@@ -23,6 +23,9 @@ constexpr bool IsAlnumChar(std::string_view oneChar) noexcept {
   return !oneChar.empty() && IsAlnumChar(oneChar.front());
 }
 
+// Capitals A-Z to small letters, in place: the list keeps and compares addresses so.
+void FoldCapitals(std::string& text) noexcept;
+
 // Drops characters that are not letters or digits from the front, then from the back.
 void TrimToAlnum(std::string& text);
 

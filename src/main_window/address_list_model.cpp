@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "extraction/address_rules.h"
 #include "main_window/pictures.h"
 #include "main_window/window_texts.h"
 
@@ -98,7 +99,7 @@ void AddressListModel::AddAddresses(std::span<const std::string> addresses) {
   for (const std::string& address : addresses) {
     // A batch holds its addresses lower-cased, as the scanner hands them over.
     key = address;
-    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    FoldCapitals(key);
     batch.Append(key);
   }
   AddAddresses(batch, {});
