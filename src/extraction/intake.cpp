@@ -60,7 +60,14 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
     IntakeSteps& steps;
     ~FinishedAtEnd() { steps.Finished(); }
   } finishedAtEnd{steps};
+  // Standard input is read once, where "-" first stands. Named again, it would be read again by
+  // another reader at the same time, and which of the two got the bytes would be chance.
+  bool standardInputNamed = false;
   for (const std::string& path : paths) {
+    if (namedStreams && path == "-") {
+      if (standardInputNamed) continue;
+      standardInputNamed = true;
+    }
     if (steps.StopRequested()) return lastFolder;
     steps.ShowStatus(std::string(text::kStatusSearching));
     switch (ClassifyDroppedPath(path, namedStreams)) {

@@ -47,7 +47,7 @@ struct IntakeSettings {
   ReadSettings reading;
   TurnSettings turn;
   // "-" and pipes or devices named as paths are read as streams (the command); in a folder
-  // walk such files are passed over all the same.
+  // walk such files are passed over all the same. "-" is read once, where it first stands.
   bool namedStreams = false;
   // Files and bytes in flight between the readers and the consumer. The consumer takes a
   // folder's first file only once the walk of the dropped folder is over, so the readers read

@@ -365,6 +365,29 @@ TEST(ParallelIntake, FilesInFlightNeverExceedTheWindow) {
   EXPECT_LE(tightMeter.worstLead.load(), 3u + 1u);
 }
 
+// "-" is standard input, read once where it first stands. Opened again for a later "-", a
+// second reader raced the first for its bytes, and the address came out in the wrong place.
+// The failing opener keeps the test off the real standard input.
+TEST(ParallelIntake, StandardInputNamedTwiceIsOpenedOnceInItsFirstPlace) {
+  const TempDir temp;
+  const std::string file = temp.WriteFile("datei.txt", "aus.der.datei@firma.de");
+  std::vector<std::string> reference;
+  for (const unsigned jobs : {1u, 3u}) {
+    FaultyFiles files;
+    files.FailTimes("-", 1000, EIO);
+    IntakeSettings settings = WithFiles(jobs, files);
+    settings.namedStreams = true;
+    RecordingHost host;
+    const IntakeRun run = TakeIn(host.Using(settings), {"-", file, "-", "-"}, host);
+    const std::vector<std::string> opened = files.Calls();
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), "-"), 1) << jobs << " jobs";
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "ask - | " + ReadFailureMessage("-")), 1)
+        << jobs << " jobs";
+    if (jobs == 1) reference = run.events;
+    EXPECT_EQ(run.events, reference) << jobs << " jobs";
+  }
+}
+
 TEST(ParallelIntake, CountGoesOnAcrossDropsAndProgressIsToldAtTheEnd) {
   const NumberedFolder folder(12);
   RecordingHost first;
