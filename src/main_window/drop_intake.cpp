@@ -17,6 +17,10 @@ namespace {
 
 // How long one slice of taking in may hold the UI thread before other events get theirs.
 constexpr std::chrono::milliseconds kDrainSlice{4};
+// How often the list, its count and the status line are brought up to date while taking in.
+// Drawn after every slice, they cost the UI thread more than the slices themselves (a new
+// status text is laid out and painted each time), and no one reads them faster than this.
+constexpr std::chrono::milliseconds kShowEvery{40};
 
 // Files are read and scanned on every processor; the readers take every processor, so the
 // user-interface thread must still get its turn at once when the user does something.
@@ -33,7 +37,13 @@ IntakeSettings SettingsFor(const FileOpener* files, const FilterSettings& filter
 }  // namespace
 
 DropIntake::DropIntake(IntakeReceiver& receiver, const FileOpener* files, QObject* parent)
-    : QObject(parent), receiver_(receiver), intake_(SettingsFor(files, filters_)) {}
+    : QObject(parent), receiver_(receiver), intake_(SettingsFor(files, filters_)) {
+  showTimer_.setSingleShot(true);
+  showTimer_.setInterval(kShowEvery);
+  connect(&showTimer_, &QTimer::timeout, this, [this] {
+    if (running_) ShowPending();
+  });
+}
 
 DropIntake::~DropIntake() { StopAndJoin(); }
 
@@ -51,6 +61,7 @@ void DropIntake::Start(std::vector<std::string> paths) {
 void DropIntake::StopAndJoin() {
   running_ = false;
   pendingStatus_.reset();
+  showTimer_.stop();
   intake_.Stop();
 }
 
@@ -84,11 +95,11 @@ void DropIntake::Drain() {
   }
   draining_ = false;
   if (!running_) return;  // the program ended while a box was open
-  ShowPending();
   if (!failure.empty()) {
     intake_.Stop();
     outcome = IntakeOutcome::Stopped;
   }
+  ShowPending(outcome ? Show::Now : Show::WhenDue);
   if (outcome) {
     running_ = false;
     receiver_.IntakeFinished(*outcome, failure);
@@ -129,7 +140,14 @@ ReadFailureAnswer DropIntake::AskReadFailure(const ReadFailure& failure) {
   return running_ ? answer : ReadFailureAnswer::Skip;
 }
 
-void DropIntake::ShowPending() {
+void DropIntake::ShowPending(Show when) {
+  const auto now = std::chrono::steady_clock::now();
+  if (when == Show::WhenDue && now - lastShown_ < kShowEvery) {
+    if (!showTimer_.isActive()) showTimer_.start();
+    return;
+  }
+  showTimer_.stop();
+  lastShown_ = now;
   receiver_.ShowTakenAddresses();
   if (!pendingStatus_) return;
   const std::string text = std::move(*pendingStatus_);

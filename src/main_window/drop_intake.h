@@ -7,6 +7,8 @@
 // the reading run on the intake's own threads; here only what they found is applied, a slice
 // at a time, so the window never waits for a file.
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,13 +68,17 @@ class DropIntake final : public QObject, private IntakeHost {
 
   void Drain();
   void ContinueSoon();
-  // What the slice showed so far, before a box or at its end.
-  void ShowPending();
+  // What the slices took so far: at once before a box or at the end, otherwise at most every
+  // kShowEvery (the timer shows what is left over).
+  enum class Show : unsigned char { Now, WhenDue };
+  void ShowPending(Show when = Show::Now);
 
   IntakeReceiver& receiver_;
   FilterSettings filters_;
   Intake intake_;
   std::optional<std::string> pendingStatus_;
+  std::chrono::steady_clock::time_point lastShown_;
+  QTimer showTimer_;
   bool running_ = false;
   bool draining_ = false;
   bool continuationQueued_ = false;
