@@ -40,8 +40,9 @@ DropIntake::DropIntake(IntakeReceiver& receiver, const FileOpener* files, QObjec
     : QObject(parent), receiver_(receiver), intake_(SettingsFor(files, filters_)) {
   showTimer_.setSingleShot(true);
   showTimer_.setInterval(kShowEvery);
+  // While a box is open the list stays as it is, as the slices do; the next slice shows it.
   connect(&showTimer_, &QTimer::timeout, this, [this] {
-    if (running_) ShowPending();
+    if (running_ && !draining_ && receiver_.MayAskNow()) ShowPending();
   });
 }
 
