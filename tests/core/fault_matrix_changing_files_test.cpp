@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -91,7 +92,12 @@ TEST(FaultMatrixChangingFiles, FileCutBackAndRefilledWhileReadGivesAPrefixEachTi
 
   int failures = 0;
   std::size_t longest = 0;
-  for (int round = 0; round < 300 && failures == 0; ++round) {
+  // At least 300 reads, and on until one met the file with contents: on a busy machine the
+  // writer may sit just after its truncation for longer than 300 reads take.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int round = 0; (round < 300 || longest == 0) && failures == 0; ++round) {
+    if (round >= 300 && std::chrono::steady_clock::now() > giveUp) break;
+    if (round >= 300) std::this_thread::yield();
     int errorNumber = 0;
     const std::string text = ReadWholeFile(path, errorNumber);
     longest = std::max(longest, text.size());
