@@ -236,10 +236,15 @@ class WalkerSteps final : public IntakeSteps {
       std::vector<FileToRead> one{FileToRead{(*files)[index], how}};
       if (!queue_.PushFiles(one)) return false;
     }
-    IntakeStep step;
-    step.kind = IntakeStep::Kind::File;
-    steps_.push_back(std::move(step));
-    return steps_.size() < kBatch || Flush();
+    // The files of a row share one step (see IntakeStep::count).
+    if (!steps_.empty() && steps_.back().kind == IntakeStep::Kind::File) {
+      ++steps_.back().count;
+    } else {
+      IntakeStep step;
+      step.kind = IntakeStep::Kind::File;
+      steps_.push_back(std::move(step));
+    }
+    return ++filesInSteps_ < kBatch || Flush();
   }
   // The consumer asks the host after every file anyway.
   bool StopRequestedAfterFolderFile() override { return false; }
@@ -249,7 +254,10 @@ class WalkerSteps final : public IntakeSteps {
   // Files and steps go to the queue in batches, each one lock and at most one wake-up.
   static constexpr std::size_t kBatch = 256;
 
-  bool Flush() { return steps_.empty() || queue_.PushSteps(steps_); }
+  bool Flush() {
+    filesInSteps_ = 0;
+    return steps_.empty() || queue_.PushSteps(steps_);
+  }
 
   // The walk's files from index first on. A flag the walk could not note (no memory for it)
   // counts as not known to be regular.
@@ -276,8 +284,9 @@ class WalkerSteps final : public IntakeSteps {
   IntakeQueue& queue_;
   ProgressCounters& progress_;
   std::vector<IntakeStep> steps_;
-  std::size_t filesSent_ = 0;  // of the folder being walked
-  bool inFolder_ = false;      // the file steps now coming are those of a walked folder
+  std::size_t filesSent_ = 0;     // of the folder being walked
+  std::size_t filesInSteps_ = 0;  // the files that steps_ stands for
+  bool inFolder_ = false;         // the file steps now coming are those of a walked folder
 };
 
 }  // namespace

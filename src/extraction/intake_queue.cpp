@@ -43,17 +43,13 @@ class IntakeQueue::SlotTurn final : public ReadTurn {
       return queue_.ending_ || (slot_.piecesTaken == index_ && !slot_.question && &queue_.files_.front() == &slot_);
     });
     if (queue_.ending_) return ReadFailureAnswer::Skip;
-    slot_.question = failure;
-    slot_.questionPiece = index_;
-    slot_.questionTaken = false;
-    slot_.answer.reset();
+    slot_.question = std::make_unique<Question>(Question{failure, index_, false, std::nullopt});
     queue_.NotifyConsumer(lock, true);
     lock.lock();
-    queue_.workChanged_.wait(lock, [this] { return queue_.ending_ || slot_.answer.has_value(); });
+    queue_.workChanged_.wait(lock, [this] { return queue_.ending_ || slot_.question->answer.has_value(); });
     // An intake that is ending takes nothing more from this file.
-    const ReadFailureAnswer answer = queue_.ending_ ? ReadFailureAnswer::Skip : *slot_.answer;
+    const ReadFailureAnswer answer = queue_.ending_ ? ReadFailureAnswer::Skip : *slot_.question->answer;
     slot_.question.reset();
-    slot_.answer.reset();
     lock.unlock();
     queue_.workChanged_.notify_all();  // the next question of the file may come
     return answer;
@@ -75,11 +71,12 @@ class IntakeQueue::SlotTurn final : public ReadTurn {
     if (queue_.limits_.readers < 2 || partBytes == 0) return 1;
     const std::uint64_t parts = (file->SizeHint() + partBytes - 1) / partBytes;
     if (parts < 2) return 1;
+    auto split = std::make_unique<SplitParts>();
+    split->file = std::move(file);
+    split->partsLeft = parts;  // the first one among them, scanned by this reader
     {
       const std::lock_guard lock(queue_.mutex_);
-      slot_.split = true;
-      slot_.shared = std::move(file);
-      slot_.partsLeft = parts;  // the first one among them, scanned by this reader
+      slot_.split = std::move(split);
       for (std::uint64_t index = 1; index < parts; ++index) queue_.partJobs_.push_back(PartJob{&slot_, index});
       ++queue_.partsInFlight_;
     }
@@ -127,7 +124,13 @@ bool IntakeQueue::PushFiles(std::vector<FileToRead>& files) {
 bool IntakeQueue::PushSteps(std::vector<IntakeStep>& steps) {
   std::unique_lock lock(mutex_);
   if (ending_) return false;
-  for (IntakeStep& step : steps) steps_.push_back(std::move(step));
+  for (IntakeStep& step : steps) {
+    if (step.kind == IntakeStep::Kind::File && !steps_.empty() && steps_.back().kind == IntakeStep::Kind::File) {
+      steps_.back().count += step.count;
+      continue;
+    }
+    steps_.push_back(std::move(step));
+  }
   steps.clear();
   NotifyConsumer(lock, false);
   return true;
@@ -187,16 +190,16 @@ IntakeQueue::Next IntakeQueue::Take(std::vector<Item>& items, std::chrono::milli
       item.path = lastOfFile ? std::move(slot.path) : slot.path;
       tookPiece = true;
     }
-    if (slot.question && !slot.questionTaken && slot.questionPiece == slot.piecesTaken) {
-      slot.questionTaken = true;
+    if (slot.question && !slot.question->taken && slot.question->piece == slot.piecesTaken) {
+      slot.question->taken = true;
       Item& item = items.emplace_back();
       item.kind = Item::Kind::Question;
       item.path = slot.path;
-      item.failure = *slot.question;
+      item.failure = slot.question->failure;
       break;
     }
     if (slot.state != FileSlot::State::Done || !slot.pieces.empty()) break;
-    steps_.pop_front();
+    if (--steps_.front().count == 0) steps_.pop_front();
     files_.pop_front();
     --claimIndex_;  // the file was claimed, so the cursor stood behind it
     --readyFiles_;
@@ -212,7 +215,7 @@ void IntakeQueue::Answer(ReadFailureAnswer answer) {
   {
     const std::lock_guard lock(mutex_);
     if (files_.empty() || !files_.front().question) return;
-    files_.front().answer = answer;
+    files_.front().question->answer = answer;
   }
   workChanged_.notify_all();
 }
@@ -261,7 +264,7 @@ bool IntakeQueue::FrontReady() const {
   if (files_.empty()) return false;
   const FileSlot& slot = files_.front();
   return (!slot.pieces.empty() && slot.pieces.front().ready) ||
-         (slot.question && !slot.questionTaken && slot.questionPiece == slot.piecesTaken) ||
+         (slot.question && !slot.question->taken && slot.question->piece == slot.piecesTaken) ||
          (slot.state == FileSlot::State::Done && slot.pieces.empty());
 }
 
@@ -375,11 +378,11 @@ void IntakeQueue::ScanPart(FileReader& reader, std::unique_lock<std::mutex>& loc
   FileSlot& slot = *job.slot;
   ++partsInFlight_;
   FileFindings findings = SpareFindings();
-  const bool ended = job.index > slot.endedAt;
+  const bool ended = job.index > slot.split->endedAt;
   if (!ended) {
     lock.unlock();
     SlotTurn turn(*this, slot, job.index);
-    reader.ScanPart(slot.path, *slot.shared, job.index, findings, turn);
+    reader.ScanPart(slot.path, *slot.split->file, job.index, findings, turn);
     lock.lock();
     NoteReadTime(reader.ReadTime());
   }
@@ -390,10 +393,11 @@ void IntakeQueue::ScanPart(FileReader& reader, std::unique_lock<std::mutex>& loc
 
 void IntakeQueue::PutPiece(FileSlot& slot, std::uint64_t index, FileFindings&& findings) {
   if (slot.split) {
+    SplitParts& split = *slot.split;
     // A part ended early (skipped, cancelled) is the file's last piece: later parts are dropped.
-    if (findings.end != FileFindings::End::Read) slot.endedAt = std::min(slot.endedAt, index);
-    --slot.partsLeft;
-    if (index <= slot.endedAt && index >= slot.piecesTaken) {
+    if (findings.end != FileFindings::End::Read) split.endedAt = std::min(split.endedAt, index);
+    --split.partsLeft;
+    if (index <= split.endedAt && index >= slot.piecesTaken) {
       const std::size_t at = static_cast<std::size_t>(index - slot.piecesTaken);
       if (slot.pieces.size() <= at) slot.pieces.resize(at + 1);
       const std::size_t held = findings.addresses.HeldBytes();
@@ -403,10 +407,10 @@ void IntakeQueue::PutPiece(FileSlot& slot, std::uint64_t index, FileFindings&& f
     } else {
       --partsInFlight_;  // dropped: never taken
     }
-    if (slot.endedAt != UINT64_MAX) {
+    if (split.endedAt != UINT64_MAX) {
       // Parts behind the end scanned already are dropped now; those still being scanned are
       // dropped as they come in.
-      const auto keep = static_cast<std::size_t>(slot.endedAt + 1 - std::min(slot.endedAt + 1, slot.piecesTaken));
+      const auto keep = static_cast<std::size_t>(split.endedAt + 1 - std::min(split.endedAt + 1, slot.piecesTaken));
       while (slot.pieces.size() > keep) {
         if (slot.pieces.back().ready) {
           --partsInFlight_;
@@ -415,9 +419,9 @@ void IntakeQueue::PutPiece(FileSlot& slot, std::uint64_t index, FileFindings&& f
         slot.pieces.pop_back();
       }
     }
-    if (slot.partsLeft == 0) {
+    if (split.partsLeft == 0) {
       slot.state = FileSlot::State::Done;
-      slot.shared.reset();
+      split.file.reset();
       --working_;
       ++readyFiles_;
     }

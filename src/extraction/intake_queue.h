@@ -12,7 +12,8 @@
 // Files and steps travel in two queues. A folder's files go to the readers while the walk
 // still runs, so reading overlaps with walking; the steps that hand them on follow only once
 // the walk is over, after its messages. Each File step stands for the next file of the file
-// queue, which holds the files in the same order.
+// queue, which holds the files in the same order; a step of count n stands for the next n
+// files, so that a folder of many files costs a step, not a step per file.
 //
 // This is the intake's only flow control: at most maxFilesInFlight files are claimed and not
 // yet taken, and readers stop claiming while what such files found reaches maxBytesInFlight.
@@ -73,6 +74,7 @@ struct IntakeStep {
   std::string text;                                       // Status, Refused
   WalkProblem problem{};                                  // WalkProblem
   std::shared_ptr<const std::vector<std::string>> files;  // Walked
+  std::size_t count = 1;                                  // File: the files in a row
 };
 
 class IntakeQueue {
@@ -149,22 +151,31 @@ class IntakeQueue {
     std::vector<Piece> pieces_;
     std::size_t head_ = 0;
   };
+  // A split file: the file its parts are read from (until all are scanned), how many parts
+  // are still to be scanned, and where an early end (a read failure answered "skip" or
+  // "cancel") cut it off.
+  struct SplitParts {
+    std::shared_ptr<ReadableFile> file;
+    std::uint64_t partsLeft = 0;
+    std::uint64_t endedAt = UINT64_MAX;
+  };
+  // A reader's read-failure question, from when it is put until its reader has the answer.
+  struct Question {
+    ReadFailure failure;
+    std::uint64_t piece = 0;  // the piece whose reader asked
+    bool taken = false;       // by the consumer, to be asked
+    std::optional<ReadFailureAnswer> answer;
+  };
+  // The walker lays out a slot for every file long before its turn, so a slot is kept small:
+  // what only a split file or a question needs is held apart.
   struct FileSlot {
     std::string path;
     Opening how = Opening::Look;
     enum class State : unsigned char { Waiting, Claimed, Done } state = State::Waiting;
     PieceQueue pieces;             // not yet taken, in order; the last one once Done
     std::uint64_t piecesTaken = 0;  // pieces before the front one, taken already
-    // A split file: the file its parts are read from, how many parts are still to be scanned,
-    // and where an early end (a read failure answered "skip" or "cancel") cut it off.
-    bool split = false;
-    std::shared_ptr<ReadableFile> shared;
-    std::uint64_t partsLeft = 0;
-    std::uint64_t endedAt = UINT64_MAX;
-    std::optional<ReadFailure> question;
-    std::optional<ReadFailureAnswer> answer;
-    std::uint64_t questionPiece = 0;  // the piece whose reader asked
-    bool questionTaken = false;
+    std::unique_ptr<SplitParts> split;  // null: not split
+    std::unique_ptr<Question> question;
   };
   // A part of a split file for a reader to scan.
   struct PartJob {
