@@ -237,13 +237,9 @@ class WalkerSteps final : public IntakeSteps {
       if (!queue_.PushFiles(one)) return false;
     }
     // The files of a row share one step (see IntakeStep::count).
-    if (!steps_.empty() && steps_.back().kind == IntakeStep::Kind::File) {
-      ++steps_.back().count;
-    } else {
-      IntakeStep step;
-      step.kind = IntakeStep::Kind::File;
-      steps_.push_back(std::move(step));
-    }
+    IntakeStep step;
+    step.kind = IntakeStep::Kind::File;
+    AppendStep(steps_, std::move(step));
     return ++filesInSteps_ < kBatch || Flush();
   }
   // The consumer asks the host after every file anyway.

@@ -124,13 +124,7 @@ bool IntakeQueue::PushFiles(std::vector<FileToRead>& files) {
 bool IntakeQueue::PushSteps(std::vector<IntakeStep>& steps) {
   std::unique_lock lock(mutex_);
   if (ending_) return false;
-  for (IntakeStep& step : steps) {
-    if (step.kind == IntakeStep::Kind::File && !steps_.empty() && steps_.back().kind == IntakeStep::Kind::File) {
-      steps_.back().count += step.count;
-      continue;
-    }
-    steps_.push_back(std::move(step));
-  }
+  for (IntakeStep& step : steps) AppendStep(steps_, std::move(step));
   steps.clear();
   NotifyConsumer(lock, false);
   return true;

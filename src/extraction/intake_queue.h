@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "extraction/file_findings.h"
@@ -76,6 +77,17 @@ struct IntakeStep {
   std::shared_ptr<const std::vector<std::string>> files;  // Walked
   std::size_t count = 1;                                  // File: the files in a row
 };
+
+// Appends step to steps (a vector or a deque of them); a File step right after a File step
+// only adds its files to it.
+template <typename Steps>
+void AppendStep(Steps& steps, IntakeStep&& step) {
+  if (step.kind == IntakeStep::Kind::File && !steps.empty() && steps.back().kind == IntakeStep::Kind::File) {
+    steps.back().count += step.count;
+    return;
+  }
+  steps.push_back(std::move(step));
+}
 
 class IntakeQueue {
  public:
