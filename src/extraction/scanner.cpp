@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -139,11 +140,56 @@ bool CopyFoldedPart(std::string_view part, char*& write) {
   return true;
 }
 
+#ifdef __SSE2__
+// An address up to this long whose two parts meet at its "@" (neither was trimmed there) is
+// checked and folded sixteen bytes at a time; byte by byte, the rules' checks took twice as
+// long as finding the address.
+constexpr std::size_t kQuickSpan = 64;
+
+// BuildValidAddress for the span of such an address: its local part, the "@" at index at, its
+// domain part, both parts trimmed already and at least one byte long.
+bool BuildQuickly(const char* span, std::size_t size, std::size_t at, std::string& out) {
+  // Zeros behind the span: no byte the checks below look for.
+  alignas(16) char bytes[kQuickSpan] = {};
+  std::memcpy(bytes, span, size);
+  std::uint64_t specials = 0;
+  std::uint64_t underscores = 0;
+  std::uint64_t dots = 0;
+  for (std::size_t offset = 0; offset < size; offset += 16) {
+    auto* const at16 = reinterpret_cast<__m128i*>(bytes + offset);
+    const __m128i chunk = _mm_load_si128(at16);
+    const __m128i dot = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('.'));
+    const __m128i underscore = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('_'));
+    const __m128i special = _mm_or_si128(_mm_or_si128(dot, underscore), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('-')));
+    const __m128i capital =
+        _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('A' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), chunk));
+    _mm_store_si128(at16, _mm_or_si128(chunk, _mm_and_si128(capital, _mm_set1_epi8(0x20))));
+    dots |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(dot))) << offset;
+    underscores |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(underscore))) << offset;
+    specials |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << offset;
+  }
+  // The "@" is no special, so two specials side by side stand in one part; in the domain part
+  // no "_", and at least one ".", the last of which begins the top-level label.
+  const std::uint64_t domain = ~((std::uint64_t{2} << at) - 1);  // at <= size - 2 <= 62
+  if ((specials & (specials >> 1)) != 0 || (underscores & domain) != 0) return false;
+  dots &= domain;
+  if (dots == 0) return false;
+  const auto lastDot = static_cast<std::size_t>(63 - __builtin_clzll(dots));
+  out.assign(bytes, size);
+  return IsAcceptedTopLevel(std::string_view(out).substr(lastDot + 1));
+}
+#endif
+
 // Builds the lower-case address from the two runs into out when the candidate is valid.
 bool BuildValidAddress(std::string_view localRun, std::string_view domainRun, std::string& out) {
   const std::string_view local = TrimmedRun(localRun);
   const std::string_view domain = TrimmedRun(domainRun);
   if (local.size() < 2 || domain.empty()) return false;
+#ifdef __SSE2__
+  if (local.data() + local.size() + 1 == domain.data() && local.size() + 1 + domain.size() <= kQuickSpan) {
+    return BuildQuickly(local.data(), local.size() + 1 + domain.size(), local.size(), out);
+  }
+#endif
 
   // Sized once and written through a pointer: a push_back per byte took twice as long on
   // text dense with addresses.

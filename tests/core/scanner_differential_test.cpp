@@ -130,6 +130,32 @@ TEST(ScannerDifferential, AgreesOnRunsAcrossEveryBlockBorder) {
   }
 }
 
+// A short address is checked and folded as a whole, sixteen bytes at a time: at every length up
+// to and past that, each rule's breach and each capital at every place, in both parts.
+TEST(ScannerDifferential, AgreesOnEveryFlawAtEveryPlaceOfShortAddresses) {
+  const std::string_view flaws[] = {".", "-", "_", "..", "-.", "_-", "Q", "Z", "A", "@", " "};
+  for (std::size_t localLength = 2; localLength <= 40; ++localLength) {
+    for (std::size_t domainLength = 4; localLength + 1 + domainLength <= 72; domainLength += 5) {
+      std::string local;
+      for (std::size_t i = 0; i < localLength; ++i) local += "ab1c9x"[i % 6];
+      // Ends in ".de" or ".co", so its last label decides at the end as in a real address.
+      std::string domain;
+      for (std::size_t i = 0; i + 3 < domainLength; ++i) domain += "kq7mz"[i % 5];
+      domain += localLength % 2 == 1 ? ".de" : ".co";
+      const std::string address = local + "@" + domain;
+      if (!SameAsReference("<" + address + ">", {})) return;
+      // Without a flaw it is an address, or the flaws below would prove little.
+      ASSERT_EQ(testing::ReferenceScan("<" + address + ">", {}).addresses.size(), 1u) << address;
+      for (std::size_t place = 0; place <= address.size(); ++place) {
+        for (const std::string_view flaw : flaws) {
+          const std::string text = "<" + address.substr(0, place) + std::string(flaw) + address.substr(place) + ">";
+          if (!SameAsReference(text, {})) return;
+        }
+      }
+    }
+  }
+}
+
 TEST(ScannerDifferential, ReferenceMatchesHandPickedCases) {
   // A check of the reference itself, so a fault shared by both scanners does not go unseen.
   using Addresses = std::vector<std::string>;
