@@ -45,6 +45,10 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   // Nothing waits for the command's consumer: a piece's addresses go on whole, uncopied.
   settings.turn.addressesAtOnce = 0;
   settings.namedStreams = true;
+  // The consumer goes first, if only a little: it takes a huge file's parts in order, and
+  // while it waits for a processor the readers fill the few places for parts scanned ahead and
+  // stop, so a processor went idle now and then.
+  settings.readerNiceness = 1;
   return settings;
 }
 

@@ -15,8 +15,8 @@ namespace {
 constexpr std::size_t kWakeBatch = 32;
 // Pieces a big file may hold before its turn; its reader then waits for the turn.
 constexpr std::size_t kPiecesHeldAhead = 2;
-// Opening and reading a small file from memory takes a few microseconds (a window of 256 KB
-// some 25); from a disk or a network file system, even a fast one, about a tenth of a
+// Opening and reading a small file from memory takes a few microseconds (a window of 64 KB
+// some 6); from a disk or a network file system, even a fast one, about a tenth of a
 // millisecond or more.
 constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(50);
 // How much one file counts in the moving average of read times: a few dozen files decide.
@@ -97,7 +97,6 @@ IntakeQueue::IntakeQueue(const QueueLimits& limits, const ReadSettings& reading,
   readers_.reserve(count + limits_.waitingReaders);
   try {
     for (unsigned i = 0; i < count; ++i) readers_.emplace_back([this] { ReaderLoop(false); });
-    for (unsigned i = 0; i < limits_.waitingReaders; ++i) readers_.emplace_back([this] { ReaderLoop(true); });
   } catch (...) {
     End();
     throw;
@@ -316,8 +315,24 @@ void IntakeQueue::NoteReadTime(std::chrono::nanoseconds time) {
   // the disk's own read-ahead makes a run of reads quick now and then, and readers that went
   // to sleep for it left the disk idle.
   const bool wait = readTime_ > (readsWait_ ? kSlowRead / 2 : kSlowRead);
-  if (wait && !readsWait_) idleChanged_.notify_all();  // the waiting readers join in
+  if (wait && !readsWait_) {
+    StartWaitingReaders();
+    idleChanged_.notify_all();  // the waiting readers join in
+  }
   readsWait_ = wait;
+}
+
+void IntakeQueue::StartWaitingReaders() noexcept {
+  // Started when reads first wait, not before: a tree in memory never needs them, and each
+  // would hold a stack and its own allocator's memory for nothing. End() takes the lock before
+  // it joins, so no reader is added once it has begun.
+  if (waitingStarted_ || ending_) return;
+  waitingStarted_ = true;
+  try {
+    for (unsigned i = 0; i < limits_.waitingReaders; ++i) readers_.emplace_back([this] { ReaderLoop(true); });
+  } catch (...) {
+    // No more threads to be had: the readers there are read on alone.
+  }
 }
 
 void IntakeQueue::ReaderLoop(bool waiting) {
@@ -335,7 +350,10 @@ void IntakeQueue::ReaderLoop(bool waiting) {
       idleChanged_.wait(lock, [this] { return ending_ || readsWait_; });
       continue;
     }
-    if (!partJobs_.empty() && HasRoomForPart()) {
+    // A split file's parts are work for the processors, not for the disk: the readers that
+    // only join in while reads wait leave them to the others. Each part scanned at once holds
+    // a window of its own, and more of them than cores only take turns on the same cores.
+    if (!waiting && !partJobs_.empty() && HasRoomForPart()) {
       const PartJob job = partJobs_.front();
       partJobs_.pop_front();
       ScanPart(reader, lock, job);

@@ -27,7 +27,8 @@
 //
 // Readers time how long opening and reading a file takes them. While that is long (the bytes
 // come from the disk, not from memory), the waiting readers join in, so that many reads are in
-// flight; once reading is quick again, they stop after their file. Scanning is the same work
+// flight (they are started the first time it is long); once reading is quick again, they stop
+// after their file. Scanning is the same work
 // whoever does it, so the results do not change.
 #include <chrono>
 #include <condition_variable>
@@ -200,6 +201,7 @@ class IntakeQueue {
   void ReaderLoop(bool waiting);
   // A reader took this long to open and read a file (or a part).
   void NoteReadTime(std::chrono::nanoseconds time);
+  void StartWaitingReaders() noexcept;
   // Scans a part of a split file and puts it in its place; called with the lock held, which it
   // gives up while scanning.
   void ScanPart(FileReader& reader, std::unique_lock<std::mutex>& lock, const PartJob& job);
@@ -250,6 +252,7 @@ class IntakeQueue {
   // readers read too.
   std::chrono::nanoseconds readTime_{0};
   bool readsWait_ = false;
+  bool waitingStarted_ = false;
   bool wakePending_ = false;
   bool closed_ = false;
   bool ending_ = false;
