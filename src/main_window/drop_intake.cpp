@@ -29,6 +29,10 @@ IntakeSettings SettingsFor(const FileOpener* files, const FilterSettings& filter
   settings.jobs = DefaultJobs();
   settings.readersWhileWaiting = kReadersWhileWaiting;
   settings.readerNiceness = 5;
+  // The user-interface thread takes the findings in at its own pace, far below the readers'
+  // on a list of many addresses: what they find further ahead only waits in memory, some
+  // tens of megabytes at a million rows.
+  settings.maxBytesInFlight = 8 * 1024 * 1024;
   settings.reading.opener = files;
   settings.turn.filters = [&filters] { return filters; };
   return settings;
