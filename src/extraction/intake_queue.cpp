@@ -13,8 +13,9 @@ namespace {
 
 // Files ready at the front before a waiting consumer is woken.
 constexpr std::size_t kWakeBatch = 32;
-// Pieces a big file may hold before its turn; its reader then waits for the turn.
-constexpr std::size_t kPiecesHeldAhead = 2;
+// Pieces a big file may hold before its turn; its reader then waits for the turn. With pieces
+// of 4 MB, a file of 20 or 30 MB is read to its end meanwhile, as the other readers go on.
+constexpr std::size_t kPiecesHeldAhead = 8;
 // Opening and reading a small file from memory takes a few microseconds (a window of 64 KB
 // some 6); from a disk or a network file system, even a fast one, about a tenth of a
 // millisecond or more.
