@@ -332,7 +332,7 @@ void IntakeQueue::StartWaitingReaders() noexcept {
   try {
     for (unsigned i = 0; i < limits_.waitingReaders; ++i) readers_.emplace_back([this] { ReaderLoop(true); });
   } catch (...) {
-    // No more threads to be had: the readers there are read on alone.
+    // No more threads to be had: the readers already there go on alone.
   }
 }
 

@@ -252,7 +252,7 @@ class IntakeQueue {
   // readers read too.
   std::chrono::nanoseconds readTime_{0};
   bool readsWait_ = false;
-  bool waitingStarted_ = false;
+  bool waitingStarted_ = false;  // StartWaitingReaders has run
   bool wakePending_ = false;
   bool closed_ = false;
   bool ending_ = false;
