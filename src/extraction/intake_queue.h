@@ -28,8 +28,7 @@
 // Readers time how long opening and reading a file takes them. While that is long (the bytes
 // come from the disk, not from memory), the waiting readers join in, so that many reads are in
 // flight (they are started the first time it is long); once reading is quick again, they stop
-// after their file. Scanning is the same work
-// whoever does it, so the results do not change.
+// after their file. Scanning is the same work whoever does it, so the results do not change.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
