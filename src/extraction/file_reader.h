@@ -44,13 +44,13 @@ struct ReadSettings {
   // enough to stay in the processor's cache between reading and scanning them; a whole read
   // beyond a few of them would grow the buffer into fresh memory for every such file.
   std::uint64_t wholeUpTo = 1024 * 1024;
-  std::size_t windowSize = 64 * 1024;
+  std::size_t windowSize = 32 * 1024;
   // A big file's findings are handed on each time this much more of it has been read.
   std::uint64_t pieceBytes = 4 * 1024 * 1024;
   // A file of at least splitFrom bytes may be scanned by several readers at once, in parts of
   // partBytes (when the reader runs where that is possible, see ReadTurn::Split).
   std::uint64_t splitFrom = 64 * 1024 * 1024;
-  std::uint64_t partBytes = 4 * 1024 * 1024;
+  std::uint64_t partBytes = 2 * 1024 * 1024;
   // Deep search: what mail parts, archives, office documents, PDFs and UTF-16 text hold,
   // decoded, within these limits.
   bool deep = false;
@@ -112,7 +112,7 @@ class FileReader {
   std::chrono::steady_clock::time_point readStart_{};
   bool readTimed_ = false;
   // Notes the time since readStart_, once per file, less what copying `bytes` from memory
-  // takes (a quarter of a nanosecond a byte): a warm window of 64 KB or a warm file of a
+  // takes (a quarter of a nanosecond a byte): a warm window of 32 KB or a warm file of a
   // megabyte must not look like a wait for the disk.
   void FirstBytesRead(std::int64_t bytes) noexcept {
     if (readTimed_) return;

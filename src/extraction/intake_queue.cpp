@@ -16,8 +16,8 @@ constexpr std::size_t kWakeBatch = 32;
 // Pieces a big file may hold before its turn; its reader then waits for the turn. With pieces
 // of 4 MB, a file of 20 or 30 MB is read to its end meanwhile, as the other readers go on.
 constexpr std::size_t kPiecesHeldAhead = 8;
-// Opening and reading a small file from memory takes a few microseconds (a window of 64 KB
-// some 6); from a disk or a network file system, even a fast one, about a tenth of a
+// Opening and reading a small file from memory takes a few microseconds (a window of 32 KB
+// about 3); from a disk or a network file system, even a fast one, about a tenth of a
 // millisecond or more.
 constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(50);
 // How much one file counts in the moving average of read times: a few dozen files decide.
@@ -446,6 +446,9 @@ void IntakeQueue::PutPiece(FileSlot& slot, std::uint64_t index, FileFindings&& f
   piece.ready = true;
 }
 
-bool IntakeQueue::HasRoomForPart() const { return partsInFlight_ < 2 * std::max(1u, limits_.readers); }
+// One part more than readers: while every reader scans one, the part whose turn is next may
+// wait finished, and no more. What a part found waits until its turn, so each part allowed
+// ahead is memory held without making the file any faster.
+bool IntakeQueue::HasRoomForPart() const { return partsInFlight_ < std::max(1u, limits_.readers) + 1; }
 
 }  // namespace quorvex
