@@ -73,14 +73,21 @@ class AddressSet {
   // Keeps exactly the texts of the given rows (row.*text), all of them stored here (a list
   // after deleting rows): the index is built anew, and once most of the arena holds texts no
   // longer kept, the kept ones move to a fresh arena and the rows' handles are updated in
-  // place; their hashes are worked out again. Throws std::bad_alloc and then leaves the set as
-  // it was.
+  // place. Throws std::bad_alloc and then leaves the set as it was.
   template <typename Rows, typename Row>
   void KeepOnly(Rows& kept, Stored Row::*text) {
     TextIndex index;
     index.Reset(kept.size());
+    // The kept texts lie all over the arena, every one a trip to memory: each is read once,
+    // for its hash and its size, with the texts a few rows ahead already on their way.
+    std::vector<std::uint64_t> hashes(kept.size());
     std::size_t keptBytes = 0;
-    for (std::size_t i = 0; i < kept.size(); ++i) keptBytes += TextArena::BytesFor((kept[i].*text).View());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (i + kReadAhead < kept.size()) __builtin_prefetch((kept[i + kReadAhead].*text).text);
+      const std::string_view view = (kept[i].*text).View();
+      hashes[i] = TextIndex::HashOf(view);
+      keptBytes += TextArena::BytesFor(view);
+    }
     // Copying is worth it only once the texts no longer kept outweigh the kept ones; without
     // memory for the copy they simply stay.
     if (texts_.Bytes() > 2 * keptBytes + 1024 * 1024) {
@@ -95,14 +102,17 @@ class AddressSet {
       }
     }
     for (std::size_t i = 0; i < kept.size(); ++i) {
-      const Stored& stored = kept[i].*text;
-      index.Insert(stored.text, TextIndex::HashOf(stored.View()));
+      if (i + kReadAhead < kept.size()) index.Prefetch(hashes[i + kReadAhead]);
+      index.Insert((kept[i].*text).text, hashes[i]);
     }
     index_ = std::move(index);
     size_ = kept.size();
   }
 
  private:
+  // Rows ahead whose text (or slot) KeepOnly fetches while it handles the current one.
+  static constexpr std::size_t kReadAhead = 8;
+
   // Everything that can fail comes before the index learns of the text.
   Stored Store(std::string_view text, std::uint64_t hash) {
     index_.ReserveOneMore();
