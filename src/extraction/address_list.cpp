@@ -38,17 +38,10 @@ std::string_view AddressList::Key(std::string_view address, std::size_t slot) {
   return key;
 }
 
-const AddressList::Row& AddressList::RowAt(std::size_t position) const {
-  if (position >= rows_.size()) {
-    throw std::out_of_range("AddressList: position " + std::to_string(position) + " is past the last row (" +
-                            std::to_string(rows_.size()) + " rows)");
-  }
-  return rows_[sortingOn_ ? position : rows_.size() - 1 - position];
+void AddressList::ThrowPastLastRow(std::size_t position) const {
+  throw std::out_of_range("AddressList: position " + std::to_string(position) + " is past the last row (" +
+                          std::to_string(rows_.size()) + " rows)");
 }
-
-std::string_view AddressList::RowText(std::size_t position) const { return RowAt(position).text.View(); }
-
-RowSource AddressList::SourceOf(std::size_t position) const { return RowAt(position).source; }
 
 bool AddressList::Contains(std::string_view address) const {
   std::string key(address);

@@ -56,11 +56,11 @@ class AddressList {
 
   std::size_t RowCount() const noexcept { return rows_.size(); }
   // Valid until the list is next changed.
-  std::string_view RowText(std::size_t position) const;
+  std::string_view RowText(std::size_t position) const { return RowAt(position).text.View(); }
   bool Contains(std::string_view address) const;
   // Where the row was first found: its path ("" when not known) and member chain ("" for the
   // file itself).
-  RowSource SourceOf(std::size_t position) const;
+  RowSource SourceOf(std::size_t position) const { return RowAt(position).source; }
   std::string_view RowPath(std::size_t position) const { return sources_.PathOf(SourceOf(position)); }
   std::string_view RowMember(std::size_t position) const { return sources_.MemberOf(SourceOf(position)); }
   SourceTable& Sources() noexcept { return sources_; }
@@ -82,7 +82,12 @@ class AddressList {
     RowSource source;
   };
   static bool RowBefore(const Row& left, const Row& right) { return left.text.View() < right.text.View(); }
-  const Row& RowAt(std::size_t position) const;
+  // Inline: saving or showing a list asks for every row, some of them twice.
+  const Row& RowAt(std::size_t position) const {
+    if (position >= rows_.size()) ThrowPastLastRow(position);
+    return rows_[sortingOn_ ? position : rows_.size() - 1 - position];
+  }
+  [[noreturn]] void ThrowPastLastRow(std::size_t position) const;
 
   // The shared part of every AddAddresses: textAt(i) gives the i-th address lower-cased (a
   // batch holds them so; other texts go through Key), and sourceAt(i) its source.
