@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,14 @@ class AddressBatch {
   std::size_t Size() const noexcept { return entries_.size(); }
   bool Empty() const noexcept { return entries_.empty(); }
 
-  // address: lower-case, as the scanner hands it over.
+  // address: lower-case, as the scanner hands it over. Throws std::length_error once the
+  // batch would hold more than 4 GiB of text (a reader hands its findings on long before).
   void Append(std::string_view address, Member member = kFileItself) {
+    if (address.size() > kMostTextBytes - text_.size()) {
+      throw std::length_error("AddressBatch: more than 4 GiB of addresses in one batch");
+    }
     text_.append(address);
-    entries_.push_back(Entry{text_.size(), member});
+    entries_.push_back(Entry{static_cast<std::uint32_t>(text_.size()), member});
   }
 
   std::string_view At(std::size_t i) const noexcept {
@@ -68,7 +73,7 @@ class AddressBatch {
       // Moves forward only: the kept text never lies behind where it goes.
       std::memmove(text_.data() + write, address.data(), address.size());
       write += address.size();
-      entries_[kept++] = Entry{write, entry.member};
+      entries_[kept++] = Entry{static_cast<std::uint32_t>(write), entry.member};
     }
     text_.resize(write);
     entries_.resize(kept);
@@ -88,10 +93,13 @@ class AddressBatch {
   }
 
  private:
+  // Eight bytes an address: what waits between the threads is bounded in bytes, and a part of
+  // a huge file carries thousands of addresses.
   struct Entry {
-    std::size_t end = 0;  // in text_, behind the address
+    std::uint32_t end = 0;  // in text_, behind the address
     Member member = kFileItself;
   };
+  static constexpr std::size_t kMostTextBytes = UINT32_MAX;
   std::string text_;
   std::vector<Entry> entries_;
   std::vector<std::string> members_;
