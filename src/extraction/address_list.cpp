@@ -185,8 +185,8 @@ std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_
 void AddressList::SetSorting(bool on) {
   if (on == sortingOn_) return;
   if (on) {
-    // Sorted in one contiguous copy: the blocks' index arithmetic on every step made sorting
-    // half a million rows a fifth slower. Without memory for the copy they are sorted in place.
+    // Sorted as one contiguous copy, where a step costs no index arithmetic as it does in the
+    // blocks; without memory for the copy they are sorted in place.
     const auto before = [](const Row& left, const Row& right) { return RowBefore(left, right); };
     try {
       std::vector<Row> sorted(rows_.begin(), rows_.end());

@@ -16,8 +16,8 @@ constexpr std::size_t kWakeBatch = 32;
 // Pieces a big file may hold before its turn; its reader then waits for the turn. With pieces
 // of 4 MB, a file of 20 or 30 MB is read to its end meanwhile, as the other readers go on.
 constexpr std::size_t kPiecesHeldAhead = 8;
-// Opening and reading a small file from memory takes a few microseconds (a window of 32 KB
-// about 3); from a disk or a network file system, even a fast one, about a tenth of a
+// Opening and reading a small file (or a window of a big one) from memory takes a few
+// microseconds; from a disk or a network file system, even a fast one, about a tenth of a
 // millisecond or more.
 constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(50);
 // How much one file counts in the moving average of read times: a few dozen files decide.
