@@ -23,7 +23,7 @@ constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(50);
 // How much one file counts in the moving average of read times: a few dozen files decide.
 constexpr int kReadTimeWeight = 16;
 // Spare room for addresses kept for reuse: how many, how big each may be, and how much in all.
-// A part of a huge file holds up to a megabyte of addresses; made afresh for every part, that
+// A part of a huge file may hold megabytes of addresses; made afresh for every part, that
 // room came from the system each time, and zeroing its pages cost a tenth of the scan.
 constexpr std::size_t kMostSpare = 256;
 constexpr std::size_t kLargestSpare = 4 * 1024 * 1024;
