@@ -145,25 +145,45 @@ bool CopyFoldedPart(std::string_view part, char*& write) {
 // checked and folded sixteen bytes at a time; byte by byte, the rules' checks took twice as
 // long as finding the address.
 constexpr std::size_t kQuickSpan = 64;
+#else
+constexpr std::size_t kQuickSpan = 0;
+#endif
 
+// Where a quickly built address is written; the scan hands it to the sink from there.
+struct QuickAddress {
+  alignas(16) char bytes[kQuickSpan > 0 ? kQuickSpan : 1];
+};
+
+#ifdef __SSE2__
 // BuildValidAddress for the span of such an address: its local part, the "@" at index at, its
-// domain part, both parts trimmed already and at least one byte long.
-bool BuildQuickly(const char* span, std::size_t size, std::size_t at, std::string& out) {
-  // Zeros behind the span: no byte the checks below look for.
-  alignas(16) char bytes[kQuickSpan] = {};
-  std::memcpy(bytes, span, size);
+// domain part, both parts trimmed already and at least one byte long. The span is read in
+// whole pieces of sixteen bytes straight from the text where the text goes on that far:
+// copied into place first, each piece waited for the copy's stores to reach it.
+bool BuildQuickly(const char* span, std::size_t size, std::size_t at, const char* textEnd, QuickAddress& out) {
+  const std::size_t read = (size + 15) & ~std::size_t{15};
+  alignas(16) char copied[kQuickSpan];
+  const char* from = span;
+  if (static_cast<std::size_t>(textEnd - span) < read) {
+    std::memset(copied, 0, sizeof copied);
+    std::memcpy(copied, span, size);
+    from = copied;
+  }
+  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   std::uint64_t specials = 0;
   std::uint64_t underscores = 0;
   std::uint64_t dots = 0;
   for (std::size_t offset = 0; offset < size; offset += 16) {
-    auto* const at16 = reinterpret_cast<__m128i*>(bytes + offset);
-    const __m128i chunk = _mm_load_si128(at16);
+    // Zeros from the span's end on: no byte the checks below look for.
+    const __m128i inside = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(size - offset)), places);
+    const __m128i chunk =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + offset)), inside);
     const __m128i dot = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('.'));
     const __m128i underscore = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('_'));
     const __m128i special = _mm_or_si128(_mm_or_si128(dot, underscore), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('-')));
     const __m128i capital =
         _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('A' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), chunk));
-    _mm_store_si128(at16, _mm_or_si128(chunk, _mm_and_si128(capital, _mm_set1_epi8(0x20))));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.bytes + offset),
+                    _mm_or_si128(chunk, _mm_and_si128(capital, _mm_set1_epi8(0x20))));
     dots |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(dot))) << offset;
     underscores |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(underscore))) << offset;
     specials |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << offset;
@@ -175,27 +195,33 @@ bool BuildQuickly(const char* span, std::size_t size, std::size_t at, std::strin
   dots &= domain;
   if (dots == 0) return false;
   const auto lastDot = static_cast<std::size_t>(63 - __builtin_clzll(dots));
-  out.assign(bytes, size);
-  return IsAcceptedTopLevel(std::string_view(out).substr(lastDot + 1));
+  return IsAcceptedTopLevel(std::string_view(out.bytes + lastDot + 1, size - lastDot - 1));
 }
 #endif
 
-// Builds the lower-case address from the two runs into out when the candidate is valid.
-bool BuildValidAddress(std::string_view localRun, std::string_view domainRun, std::string& out) {
+// The lower-case address built from the two runs, in quick or in slow; empty when the
+// candidate is not valid. textEnd: where the scanned text ends, for reading ahead of the runs.
+std::string_view BuildValidAddress(std::string_view localRun, std::string_view domainRun, const char* textEnd,
+                                   QuickAddress& quick, std::string& slow) {
   const std::string_view local = TrimmedRun(localRun);
   const std::string_view domain = TrimmedRun(domainRun);
-  if (local.size() < 2 || domain.empty()) return false;
+  if (local.size() < 2 || domain.empty()) return {};
+  const std::size_t size = local.size() + 1 + domain.size();
 #ifdef __SSE2__
-  if (local.data() + local.size() + 1 == domain.data() && local.size() + 1 + domain.size() <= kQuickSpan) {
-    return BuildQuickly(local.data(), local.size() + 1 + domain.size(), local.size(), out);
+  if (local.data() + local.size() + 1 == domain.data() && size <= kQuickSpan) {
+    if (!BuildQuickly(local.data(), size, local.size(), textEnd, quick)) return {};
+    return std::string_view(quick.bytes, size);
   }
+#else
+  (void)textEnd;
+  (void)quick;
 #endif
 
   // Sized once and written through a pointer: a push_back per byte took twice as long on
   // text dense with addresses.
-  out.resize(local.size() + 1 + domain.size());
-  char* write = out.data();
-  if (!CopyFoldedPart(local, write)) return false;
+  slow.resize(size);
+  char* write = slow.data();
+  if (!CopyFoldedPart(local, write)) return {};
   *write++ = '@';
 
   // The domain in the same pass as its copy: no two specials side by side, no "_", and where
@@ -204,7 +230,7 @@ bool BuildValidAddress(std::string_view localRun, std::string_view domainRun, st
   bool previousWasSpecial = false;
   for (const char c : domain) {
     if (KindOf(c) == ByteKind::Special) {
-      if (previousWasSpecial || c == '_') return false;
+      if (previousWasSpecial || c == '_') return {};
       previousWasSpecial = true;
       if (c == '.') lastDot = write;
     } else {
@@ -212,8 +238,9 @@ bool BuildValidAddress(std::string_view localRun, std::string_view domainRun, st
     }
     *write++ = Folded(c);
   }
-  if (lastDot == nullptr) return false;
-  return IsAcceptedTopLevel(std::string_view(lastDot + 1, static_cast<std::size_t>(write - lastDot - 1)));
+  if (lastDot == nullptr) return {};
+  if (!IsAcceptedTopLevel(std::string_view(lastDot + 1, static_cast<std::size_t>(write - lastDot - 1)))) return {};
+  return slow;
 }
 
 }  // namespace
@@ -222,7 +249,8 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
   ScanSummary summary;
   const char* const data = text.data();
   const std::size_t size = text.size();
-  std::string address;
+  QuickAddress quick;
+  std::string slow;
 
   // The byte before the search position is always a separator (the "@" just looked at, or
   // the byte that ended the last domain run), so no local run reaches back past it: every
@@ -246,7 +274,8 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
 
     const std::string_view localRun = text.substr(localStart, at - localStart);
     const std::string_view domainRun = text.substr(at + 1, domainEnd - at - 1);
-    if (!BuildValidAddress(localRun, domainRun, address) || !filters.Passes(address)) continue;
+    const std::string_view address = BuildValidAddress(localRun, domainRun, data + size, quick, slow);
+    if (address.empty() || !filters.Passes(address)) continue;
 
     ++summary.addresses;
     if (!sink.Take(address)) {

@@ -4,7 +4,9 @@
 // bytes dense in everything the rules care about.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -74,8 +76,13 @@ std::string Describe(const FilterSettings& filters) {
 // Returns false (after reporting) when the two scanners disagree.
 bool SameAsReference(const std::string& text, const FilterSettings& filters) {
   const testing::ReferenceScanResult expected = testing::ReferenceScan(text, filters);
+  // Scanned from a block of exactly the text's size: the scanner reads ahead in pieces of
+  // sixteen bytes where the text goes on that far, and the address sanitizer then sees any
+  // read past its end, which a string's spare room would hide.
+  const auto exact = std::make_unique<char[]>(text.size());
+  std::copy(text.begin(), text.end(), exact.get());
   CollectingSink sink;
-  const ScanSummary summary = ScanText(text, filters, sink);
+  const ScanSummary summary = ScanText(std::string_view(exact.get(), text.size()), filters, sink);
   if (sink.addresses == expected.addresses && summary.atSigns == expected.atSigns &&
       summary.addresses == expected.addresses.size()) {
     return true;
