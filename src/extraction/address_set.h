@@ -52,6 +52,7 @@ class AddressSet {
     std::array<std::uint64_t, kStage> hashes{};
     for (std::size_t first = 0; first < count; first += kStage) {
       const std::size_t stage = count - first < kStage ? count - first : kStage;
+      index_.MoveAlong(stage);
       for (std::size_t i = 0; i < stage; ++i) {
         texts[i] = textAt(first + i);
         hashes[i] = TextIndex::HashOf(texts[i]);

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -90,8 +90,35 @@ class ZeroedTable {
 
 class TextIndex {
  public:
+  // Every byte of the text counts, and the low bits, which pick the slot, depend on all of
+  // them. Read eight bytes at a time and inlined: the library's string hash, a call that takes
+  // its bytes in small steps, was a fifth of the time a list spends on an address it holds
+  // already.
   static std::uint64_t HashOf(std::string_view text) noexcept {
-    return std::hash<std::string_view>{}(text);
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t hash = kSeed ^ (size * kOdd[0]);
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    if (size > 16) {
+      std::size_t at = 0;
+      for (; size - at > 16; at += 16) hash = Mix(Load64(data + at) ^ kOdd[1], Load64(data + at + 8) ^ hash);
+      // The last sixteen bytes, some of them mixed in already when the size is no multiple of
+      // sixteen.
+      first = Load64(data + size - 16);
+      second = Load64(data + size - 8);
+    } else if (size >= 8) {
+      first = Load64(data);
+      second = Load64(data + size - 8);
+    } else if (size >= 4) {
+      first = Load32(data);
+      second = Load32(data + size - 4);
+    } else if (size > 0) {
+      first = static_cast<unsigned char>(data[0]);
+      second = (std::uint64_t{static_cast<unsigned char>(data[size / 2])} << 8) |
+               static_cast<unsigned char>(data[size - 1]);
+    }
+    return Mix(Mix(first ^ kOdd[1], second ^ hash) ^ kOdd[2], size ^ kOdd[3]);
   }
 
   bool Contains(std::string_view text, std::uint64_t hash) const noexcept {
@@ -113,6 +140,11 @@ class TextIndex {
     const Slot& slot = slots_[hash & (slots_.size() - 1)];
     if (slot.hash == hash) __builtin_prefetch(slot.text);
   }
+
+  // Carries a growth along by lookups as well as by new texts. A list that meets mostly
+  // addresses it holds already stores few new ones, and until the old table is empty, every
+  // text not yet moved over is looked for in both tables, a second trip to memory each time.
+  void MoveAlong(std::size_t lookups) noexcept { MoveSome(lookups * kMovedPerInsert); }
 
   // Makes room for one more text, so that the Insert after it cannot fail.
   void ReserveOneMore() {
@@ -144,17 +176,38 @@ class TextIndex {
   }
 
  private:
+  static constexpr std::uint64_t kSeed = 0x243F6A8885A308D3u;
+  static constexpr std::uint64_t kOdd[4] = {0x9E3779B97F4A7C15u, 0xBF58476D1CE4E5B9u, 0x94D049BB133111EBu,
+                                            0xD6E8FEB86659FD93u};
+
+  static std::uint64_t Load64(const char* at) noexcept {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+  static std::uint64_t Load32(const char* at) noexcept {
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+  // Both halves of the full product, folded: every bit of each factor reaches the low bits.
+  __extension__ typedef unsigned __int128 Product;
+  static std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
+    const Product product = static_cast<Product>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  }
+
   struct Slot {
     std::uint64_t hash = 0;
     TextArena::Handle text = nullptr;  // null: free
   };
   static constexpr std::size_t kMinimumSlots = 16;
-  // Old slots moved per insertion. The new table holds twice the old one's slots and grows
-  // again at half full, i.e. after as many insertions as the old table has slots halved: by
-  // then any number from two up has emptied it. More per insertion keeps the stretch short in
-  // which a new text is looked for in both tables (with four, a million new addresses took a
-  // fifth longer than with a growth all at once; with sixteen, a few per cent); a batch of
-  // 4,096 then moves 65,536 slots, about a millisecond.
+  // Old slots moved per insertion, and per lookup through MoveAlong. The new table holds twice
+  // the old one's slots and grows again at half full, i.e. after as many insertions as the old
+  // table has slots halved: by then any number from two up has emptied it. More per insertion
+  // keeps the stretch short in which a new text is looked for in both tables (with four, a
+  // million new addresses took a fifth longer than with a growth all at once; with sixteen, a
+  // few per cent); a batch of 4,096 then moves 65,536 slots, about a millisecond.
   static constexpr std::size_t kMovedPerInsert = 16;
 
   using Table = ZeroedTable<Slot>;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,53 @@ TEST(TextIndex, FindsEveryTextAtEveryStepOfGrowing) {
     const std::string text = TextNumber(n);
     ASSERT_TRUE(index.Contains(text, TextIndex::HashOf(text))) << n;
   }
+}
+
+// A list that meets mostly addresses it holds already stores few new ones; its lookups carry
+// a growth along, and every text stays found at each step of it.
+TEST(TextIndex, FindsEveryTextWhileLookupsCarryTheGrowthAlong) {
+  TextArena arena;
+  TextIndex index;
+  std::size_t count = 0;
+  // Up to the first text that makes the table grow, and that one too.
+  for (bool grown = false; !grown; ++count) {
+    const std::string text = TextNumber(count);
+    index.ReserveOneMore();
+    index.Insert(arena.Store(text), TextIndex::HashOf(text));
+    grown = count > 16 && (count & (count - 1)) == 0;
+  }
+  for (std::size_t step = 0; step < count; ++step) {
+    index.MoveAlong(1);
+    for (std::size_t n = 0; n < count; ++n) {
+      const std::string known = TextNumber(n);
+      ASSERT_TRUE(index.Contains(known, TextIndex::HashOf(known))) << n << " at step " << step;
+    }
+    const std::string unknown = TextNumber(count + step);
+    ASSERT_FALSE(index.Contains(unknown, TextIndex::HashOf(unknown))) << step;
+  }
+}
+
+// Every byte reaches the low bits, which pick the slot: texts one byte apart, at any place and
+// of any length (the hash reads them in pieces of eight and sixteen), hash apart there too.
+TEST(TextIndex, EveryByteOfATextChangesTheLowBitsOfItsHash) {
+  std::set<std::uint32_t> seen;
+  std::size_t texts = 0;
+  for (std::size_t size = 0; size <= 70; ++size) {
+    std::string text(size, 'a');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(seen.insert(static_cast<std::uint32_t>(TextIndex::HashOf(text))).second) << size;
+    ++texts;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char other : {'@', '.', 'Z'}) {
+        std::string changed = text;
+        changed[at] = other;
+        ASSERT_TRUE(seen.insert(static_cast<std::uint32_t>(TextIndex::HashOf(changed))).second)
+            << "size " << size << ", byte " << at << " as " << other;
+        ++texts;
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), texts);
 }
 
 // Equal hashes, different texts: only the text decides.
