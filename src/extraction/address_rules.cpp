@@ -40,10 +40,13 @@ constexpr char kTopLevelTable[] =
 
 constexpr std::string_view kTableText{kTopLevelTable, sizeof kTopLevelTable - 1};
 
-// The scanner asks once per candidate, so the 768-character search is replaced by a bit per
-// two-letter label and a short list of the few longer ones.
+// The scanner asks once per candidate, so the 768-character search is replaced by a flag per
+// two-letter and per three-letter label and a short list of the few longer ones: walking a
+// list of all longer labels for every ".com" took a twentieth of the time a scan of a big
+// mailbox spent on its bytes.
 struct TopLevelLookup {
   std::array<bool, 26 * 26> twoLetter{};
+  std::array<bool, 26 * 26 * 26> threeLetter{};
   std::array<std::string_view, 16> longer{};
   std::size_t longerCount = 0;
 };
@@ -54,6 +57,10 @@ constexpr std::size_t TwoLetterIndex(char first, char second) {
   return static_cast<std::size_t>(first - 'a') * 26 + static_cast<std::size_t>(second - 'a');
 }
 
+constexpr std::size_t ThreeLetterIndex(char first, char second, char third) {
+  return TwoLetterIndex(first, second) * 26 + static_cast<std::size_t>(third - 'a');
+}
+
 constexpr TopLevelLookup BuildLookup() {
   TopLevelLookup lookup;
   std::size_t start = 1;  // after the leading "/"
@@ -62,6 +69,8 @@ constexpr TopLevelLookup BuildLookup() {
     const std::string_view label = kTableText.substr(start, end - start);
     if (label.size() == 2) {
       lookup.twoLetter[TwoLetterIndex(label[0], label[1])] = true;
+    } else if (label.size() == 3) {
+      lookup.threeLetter[ThreeLetterIndex(label[0], label[1], label[2])] = true;
     } else {
       lookup.longer[lookup.longerCount++] = label;
     }
@@ -105,6 +114,10 @@ bool IsAcceptedTopLevel(std::string_view label) noexcept {
   if (label.size() == 2) {
     return IsSmallLetter(label[0]) && IsSmallLetter(label[1]) &&
            kLookup.twoLetter[TwoLetterIndex(label[0], label[1])];
+  }
+  if (label.size() == 3) {
+    return IsSmallLetter(label[0]) && IsSmallLetter(label[1]) && IsSmallLetter(label[2]) &&
+           kLookup.threeLetter[ThreeLetterIndex(label[0], label[1], label[2])];
   }
   for (std::size_t i = 0; i < kLookup.longerCount; ++i) {
     if (kLookup.longer[i] == label) return true;

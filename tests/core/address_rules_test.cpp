@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,30 @@ TEST(TopLevelTable, LookupAgreesWithEveryEntry) {
   for (const std::string_view label : TableLabels()) {
     EXPECT_TRUE(IsAcceptedTopLevel(label)) << label;
   }
+}
+
+// Every label of two and three bytes, from letters and the bytes around them: accepted exactly
+// when the table lists it.
+TEST(TopLevelTable, LookupAcceptsNoShortLabelTheTableLacks) {
+  const std::vector<std::string_view> listed = TableLabels();
+  const std::string_view bytes = "abcdefghijklmnopqrstuvwxyz`{@AZ09-._";
+  std::size_t accepted = 0;
+  for (const char first : bytes) {
+    for (const char second : bytes) {
+      const std::string two{first, second};
+      const bool inTable = std::find(listed.begin(), listed.end(), two) != listed.end();
+      EXPECT_EQ(IsAcceptedTopLevel(two), inTable) << two;
+      accepted += inTable ? 1 : 0;
+      for (const char third : bytes) {
+        const std::string three{first, second, third};
+        const bool threeInTable = std::find(listed.begin(), listed.end(), three) != listed.end();
+        ASSERT_EQ(IsAcceptedTopLevel(three), threeInTable) << three;
+        accepted += threeInTable ? 1 : 0;
+      }
+    }
+  }
+  // All but the two longer labels ("info", "kids") were met above.
+  EXPECT_EQ(accepted + 2, listed.size());
 }
 
 TEST(TopLevelTable, AcceptsAndRejects) {
