@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace quorvex {
 
@@ -46,7 +47,8 @@ constexpr std::string_view kTableText{kTopLevelTable, sizeof kTopLevelTable - 1}
 // mailbox spent on its bytes.
 struct TopLevelLookup {
   std::array<bool, 26 * 26> twoLetter{};
-  std::array<bool, 26 * 26 * 26> threeLetter{};
+  // A bit each: as flags of a byte they took 17 KB.
+  std::array<std::uint64_t, (26 * 26 * 26 + 63) / 64> threeLetter{};
   std::array<std::string_view, 16> longer{};
   std::size_t longerCount = 0;
 };
@@ -70,7 +72,8 @@ constexpr TopLevelLookup BuildLookup() {
     if (label.size() == 2) {
       lookup.twoLetter[TwoLetterIndex(label[0], label[1])] = true;
     } else if (label.size() == 3) {
-      lookup.threeLetter[ThreeLetterIndex(label[0], label[1], label[2])] = true;
+      const std::size_t index = ThreeLetterIndex(label[0], label[1], label[2]);
+      lookup.threeLetter[index / 64] |= std::uint64_t{1} << (index % 64);
     } else {
       lookup.longer[lookup.longerCount++] = label;
     }
@@ -116,8 +119,9 @@ bool IsAcceptedTopLevel(std::string_view label) noexcept {
            kLookup.twoLetter[TwoLetterIndex(label[0], label[1])];
   }
   if (label.size() == 3) {
-    return IsSmallLetter(label[0]) && IsSmallLetter(label[1]) && IsSmallLetter(label[2]) &&
-           kLookup.threeLetter[ThreeLetterIndex(label[0], label[1], label[2])];
+    if (!IsSmallLetter(label[0]) || !IsSmallLetter(label[1]) || !IsSmallLetter(label[2])) return false;
+    const std::size_t index = ThreeLetterIndex(label[0], label[1], label[2]);
+    return ((kLookup.threeLetter[index / 64] >> (index % 64)) & 1) != 0;
   }
   for (std::size_t i = 0; i < kLookup.longerCount; ++i) {
     if (kLookup.longer[i] == label) return true;
