@@ -207,7 +207,8 @@ class TextIndex {
   // table has slots halved: by then any number from two up has emptied it. More per insertion
   // keeps the stretch short in which a new text is looked for in both tables (with four, a
   // million new addresses took a fifth longer than with a growth all at once; with sixteen, a
-  // few per cent); a batch of 4,096 then moves 65,536 slots, about a millisecond.
+  // few per cent); a batch of 4,096 addresses then moves at most twice 65,536 slots, once for
+  // its lookups and once for its new texts, about two milliseconds.
   static constexpr std::size_t kMovedPerInsert = 16;
 
   using Table = ZeroedTable<Slot>;
