@@ -15,6 +15,13 @@ namespace {
 
 // A buffer that grew for a big file is given back rather than kept for the small ones.
 constexpr std::size_t kBufferKept = 8 * 1024 * 1024;
+// Mapped with a part beyond its end, for the address its text may end in: a run of address
+// bytes longer than this goes on in windows read the ordinary way.
+constexpr std::uint64_t kMappedBeyondPart = 64 * 1024;
+// Smaller parts are read: a map pays where the page cache holds a part in large pages, which
+// it hands over whole; mapped in pieces of 512 KB, page by page, a mailbox of a gigabyte took
+// a third longer than read.
+constexpr std::uint64_t kSmallestMappedPart = 2 * 1024 * 1024;
 
 // The answer to a read failure as the end of the file's reading; nothing for Retry.
 std::optional<FileFindings::End> EndAfter(ReadFailureAnswer answer) {
@@ -150,6 +157,31 @@ void FileReader::ScanPart(const std::string& path, ReadableFile& file, std::uint
   const std::uint64_t size = file.SizeHint();
   const std::uint64_t begin = std::min(size, index * settings_.partBytes);
   const std::uint64_t end = std::min(size, begin + settings_.partBytes);
+  readStart_ = std::chrono::steady_clock::now();
+  readTimed_ = false;
+  // The part and the stretch behind it that its last address may reach into.
+  const std::uint64_t mapEnd = std::min(size, end + kMappedBeyondPart);
+  if (settings_.mapParts && settings_.partBytes >= kSmallestMappedPart && mapEnd > begin &&
+      mapEnd - begin <= SIZE_MAX) {
+    const MappedBytes mapped = file.Map(begin, static_cast<std::size_t>(mapEnd - begin));
+    if (mapped.IsMapped()) {
+      ScanPartWindows(path, file, index, &mapped, findings, turn);
+      if (!mapped.Vanished()) return;
+      // The file was cut back under the map, or a page of it could not be read: what the map
+      // gave is dropped, and the part read as any other file, which meets the short file or
+      // asks about the read failure.
+      findings.Clear();
+    }
+  }
+  ScanPartWindows(path, file, index, nullptr, findings, turn);
+}
+
+void FileReader::ScanPartWindows(const std::string& path, ReadableFile& file, std::uint64_t index,
+                                 const MappedBytes* mapped, FileFindings& findings, ReadTurn& turn) {
+  const std::uint64_t size = file.SizeHint();
+  const std::uint64_t begin = std::min(size, index * settings_.partBytes);
+  const std::uint64_t end = std::min(size, begin + settings_.partBytes);
+  const std::uint64_t mapEnd = mapped != nullptr ? begin + mapped->Bytes().size() : begin;
   findings.bytes = end - begin;
   findings.last = end >= size;
   TextCollector collector(findings);
@@ -158,22 +190,29 @@ void FileReader::ScanPart(const std::string& path, ReadableFile& file, std::uint
   bool started = index == 0;  // the first part starts at the file's first byte
   for (std::uint64_t offset = begin; offset < size;) {
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(settings_.windowSize, size - offset));
-    int errorNumber = 0;
-    if (offset == begin) {
-      readStart_ = std::chrono::steady_clock::now();
-      readTimed_ = false;
-    }
-    const std::int64_t count = file.ReadAt(offset, buffer_.Data(), room, errorNumber);
-    FirstBytesRead(count);
-    if (count < 0) {
-      if (const auto endAfter = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
-        findings.end = *endAfter;
-        findings.last = true;
-        return;
+    std::string_view window;
+    if (offset + room <= mapEnd) {
+      window = mapped->Bytes().substr(static_cast<std::size_t>(offset - begin), room);
+      // Mapping filled in all of the map's pages at once, as a read of them would have.
+      FirstBytesRead(static_cast<std::int64_t>(mapEnd - begin));
+    } else {
+      int errorNumber = 0;
+      if (offset == begin) {
+        readStart_ = std::chrono::steady_clock::now();
+        readTimed_ = false;
       }
-      continue;
+      const std::int64_t count = file.ReadAt(offset, buffer_.Data(), room, errorNumber);
+      FirstBytesRead(count);
+      if (count < 0) {
+        if (const auto endAfter = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
+          findings.end = *endAfter;
+          findings.last = true;
+          return;
+        }
+        continue;
+      }
+      window = std::string_view(buffer_.Data(), static_cast<std::size_t>(count));
     }
-    const std::string_view window(buffer_.Data(), static_cast<std::size_t>(count));
     // Where this part's end falls in the window, if it does.
     const std::size_t endAt = end > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, window.size())) : 0;
     std::size_t from = 0;

@@ -51,6 +51,10 @@ struct ReadSettings {
   // partBytes (when the reader runs where that is possible, see ReadTurn::Split).
   std::uint64_t splitFrom = 64 * 1024 * 1024;
   std::uint64_t partBytes = 2 * 1024 * 1024;
+  // A part of 2 MB or more is scanned where the page cache holds it, mapped, rather than
+  // copied out window by window first; the copy was a quarter of the work on a huge file. What
+  // the process counts as resident then includes the parts being scanned, one per reader.
+  bool mapParts = true;
   // Deep search: what mail parts, archives, office documents, PDFs and UTF-16 text hold,
   // decoded, within these limits.
   bool deep = false;
@@ -102,6 +106,9 @@ class FileReader {
   // One try at the whole file: false with errorNumber set when the read failed.
   bool ReadWhole(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn,
                  int& errorNumber);
+  // ScanPart's windows: from mapped as far as it reaches (null: none), then read.
+  void ScanPartWindows(const std::string& path, ReadableFile& file, std::uint64_t index, const MappedBytes* mapped,
+                       FileFindings& findings, ReadTurn& turn);
   // The rest of the file in windows; false when the intake is ending.
   void ReadInWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn);
   ReadableFile Open(const std::string& path, Opening how, int& errorNumber);

@@ -143,6 +143,11 @@ std::int64_t ReadableFile::ReadAt(std::uint64_t offset, char* into, std::size_t 
   return static_cast<std::int64_t>(filled);
 }
 
+MappedBytes ReadableFile::Map(std::uint64_t offset, std::size_t size) const noexcept {
+  if (!fd_.Valid() || stream_) return {};
+  return MappedBytes::Map(fd_.Get(), offset, size);
+}
+
 std::int64_t ReadableFile::ReadOn(char* into, std::size_t room, int& errorNumber) noexcept {
   std::size_t filled = 0;
   while (filled < room) {

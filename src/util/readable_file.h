@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/mapped_bytes.h"
 #include "util/unique_fd.h"
 
 namespace quorvex {
@@ -45,6 +46,9 @@ class ReadableFile {
   // the end of the file. Returns the count, or -1 with errorNumber set. A file that is not
   // open reads as empty. A stream is read from where it stands, whatever the offset.
   std::int64_t ReadAt(std::uint64_t offset, char* into, std::size_t room, int& errorNumber) noexcept;
+  // size bytes from offset, mapped (see MappedBytes); empty for a stream or a file not open,
+  // or when the system maps nothing.
+  MappedBytes Map(std::uint64_t offset, std::size_t size) const noexcept;
 
  private:
   // The regular file behind fd, or a file that reads as empty when it is something else.

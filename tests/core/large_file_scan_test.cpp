@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extraction/intake.h"
+#include "extraction/file_reader.h"
 #include "recording_host.h"
 #include "reference_scanner.h"
 #include "temp_dir.h"
@@ -151,6 +152,86 @@ TEST(LargeFileScan, SplitFilesGiveWhatWholeReadsGive) {
         ASSERT_FALSE(split.progress.empty());
         EXPECT_EQ(split.progress.back().bytesDone, split.progress.back().bytesFound) << path;
       }
+    }
+  }
+}
+
+// Text of the given size, dense with addresses, with one across the seam of every two
+// megabytes and, across the seam at four, a run of address bytes longer than what is mapped
+// beyond a part's end.
+std::string DenseText(std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) {
+    text += "Kunde" + std::to_string(i % 5000) + "@Firma" + std::to_string(i % 7) + ".de";
+    text += i % 4 == 0 ? "@" : i % 4 == 1 ? ".." : " ";
+  }
+  text.resize(size);
+  constexpr std::size_t kTwoMiB = 2 * 1024 * 1024;
+  for (std::size_t seam = kTwoMiB; seam + 100 < size; seam += kTwoMiB) {
+    text.replace(seam - 9, 24, " ueber.die@naht.de " + std::to_string(seam % 10000));
+  }
+  if (size > 2 * kTwoMiB + 200 * 1024) {
+    const std::string run = " " + std::string(100 * 1024, 'q') + "@lang.de ";
+    text.replace(2 * kTwoMiB - 1000, run.size(), run);
+  }
+  return text;
+}
+
+// Parts big enough to be mapped: the addresses and their order are those of a whole read, and
+// those of parts read window by window.
+TEST(LargeFileScan, MappedPartsGiveWhatReadPartsGive) {
+  const TempDir temp;
+  const std::string path = temp.WriteFile("gross.txt", DenseText(7 * 1024 * 1024 + 4321));
+  RecordingHost whole;
+  Intake(InWindows(1, UINT64_MAX, 32 * 1024)).TakeIn({path}, whole);
+  ASSERT_GT(AddressesOf(whole.events).size(), 100000u);
+  for (const bool mapped : {true, false}) {
+    for (const unsigned jobs : {2u, 3u}) {
+      IntakeSettings settings = InWindows(jobs, 1, 32 * 1024);
+      settings.reading.splitFrom = 1;
+      settings.reading.mapParts = mapped;
+      RecordingHost split;
+      EXPECT_EQ(Intake(settings).TakeIn({path}, split), IntakeOutcome::Completed);
+      EXPECT_EQ(split.events, whole.events) << (mapped ? "mapped" : "read") << ", " << jobs << " jobs";
+    }
+  }
+}
+
+// Opens the real file and cuts it back right after, so that its parts are laid out for the
+// size it had and then meet a shorter file, mapped or read.
+class CutBackAfterOpening : public FileOpener {
+ public:
+  explicit CutBackAfterOpening(std::uint64_t keep) : keep_(keep) {}
+  ReadableFile Open(const std::string& path, Opening how, FolderCache& folders, int& errorNumber) const override {
+    ReadableFile file = FileOpener::Open(path, how, folders, errorNumber);
+    if (::truncate(path.c_str(), static_cast<off_t>(keep_)) != 0) errorNumber = errno;
+    return file;
+  }
+
+ private:
+  std::uint64_t keep_;
+};
+
+// Regression guard for mapped parts: a page the file no longer has ended the program with
+// SIGBUS. Now every part gives what the short file holds, mapped as read.
+TEST(LargeFileScan, PartsOfAFileCutBackUnderTheScanGiveWhatTheShortFileHolds) {
+  const std::string text = DenseText(9 * 1024 * 1024);
+  for (const std::uint64_t keep : {std::uint64_t{0}, std::uint64_t{3 * 1024 * 1024 + 123}, std::uint64_t{6 * 1024 * 1024}}) {
+    const TempDir temp;
+    RecordingHost shortWhole;
+    Intake(InWindows(1, UINT64_MAX, 32 * 1024)).TakeIn({temp.WriteFile("kurz.txt", text.substr(0, keep))}, shortWhole);
+    for (const bool mapped : {true, false}) {
+      const std::string path = temp.WriteFile("schrumpfend.txt", text);
+      const CutBackAfterOpening opener(keep);
+      IntakeSettings settings = InWindows(2, 1, 32 * 1024);
+      settings.reading.splitFrom = 1;
+      settings.reading.mapParts = mapped;
+      settings.reading.opener = &opener;
+      RecordingHost split;
+      EXPECT_EQ(Intake(settings).TakeIn({path}, split), IntakeOutcome::Completed);
+      EXPECT_EQ(AddressesOf(split.events), AddressesOf(shortWhole.events))
+          << (mapped ? "mapped" : "read") << ", cut back to " << keep;
+      for (const std::string& event : split.events) EXPECT_NE(event.rfind("ask ", 0), 0u) << event;
     }
   }
 }
