@@ -166,7 +166,8 @@ void FileReader::ScanPart(const std::string& path, ReadableFile& file, std::uint
     const MappedBytes mapped = file.Map(begin, static_cast<std::size_t>(mapEnd - begin));
     if (mapped.IsMapped()) {
       ScanPartWindows(path, file, index, &mapped, findings, turn);
-      if (!mapped.Vanished()) return;
+      // A read failure behind the map was asked about already; its answer stands.
+      if (!mapped.Vanished() || findings.end != FileFindings::End::Read) return;
       // The file was cut back under the map, or a page of it could not be read: what the map
       // gave is dropped, and the part read as any other file, which meets the short file or
       // asks about the read failure.
