@@ -161,8 +161,7 @@ void FileReader::ScanPart(const std::string& path, ReadableFile& file, std::uint
   readTimed_ = false;
   // The part and the stretch behind it that its last address may reach into.
   const std::uint64_t mapEnd = std::min(size, end + kMappedBeyondPart);
-  if (settings_.mapParts && settings_.partBytes >= kSmallestMappedPart && mapEnd > begin &&
-      mapEnd - begin <= SIZE_MAX) {
+  if (settings_.mapParts && settings_.partBytes >= kSmallestMappedPart && mapEnd > begin) {
     const MappedBytes mapped = file.Map(begin, static_cast<std::size_t>(mapEnd - begin));
     if (mapped.IsMapped()) {
       ScanPartWindows(path, file, index, &mapped, findings, turn);

@@ -11,7 +11,6 @@
 // it scanned from the map and reads the stretch the ordinary way, which meets the short file
 // or the read failure itself. Zeros are no address bytes, so nothing is found in them
 // meanwhile.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
