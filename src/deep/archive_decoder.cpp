@@ -107,7 +107,8 @@ bool Configure(archive* a, Format format) {
                           archive_read_support_filter_lz4, archive_read_support_filter_compress}) {
       if (support(a) != ARCHIVE_OK) return false;
     }
-    return archive_read_support_format_raw(a) == ARCHIVE_OK;
+    // An empty stream is a stream still (gzip of nothing is twenty bytes), not a broken one.
+    return archive_read_support_format_raw(a) == ARCHIVE_OK && archive_read_support_format_empty(a) == ARCHIVE_OK;
   }
   if (format != Format::Archive) return archive_read_support_format_zip_streamable(a) == ARCHIVE_OK;
   for (auto* support : {archive_read_support_format_zip_streamable, archive_read_support_format_7zip,

@@ -88,7 +88,7 @@ class TextSink {
   virtual void Report(const Notice& notice) = 0;
 };
 
-enum class Format { Plain, Mail, Mbox, Archive, Compressed, OfficeOpenXml, OpenDocument, Pdf, Utf16 };
+enum class Format { Plain, Mail, Mbox, Archive, Compressed, OfficeOpenXml, OpenDocument, Pdf, Utf16, Compound };
 
 // How many first bytes Sniff wants to see (fewer when the file is shorter).
 inline constexpr std::size_t kSniffBytes = 64 * 1024;
@@ -97,7 +97,8 @@ inline constexpr std::size_t kSniffBytes = 64 * 1024;
 // from its name.
 Format Sniff(std::string_view head);
 
-// Whether the reader still scans the file's raw bytes: true for all but Mail and Mbox.
+// Whether the reader still scans the file's raw bytes: true for all but Mail, Mbox and
+// Compound, whose decoded texts replace them.
 bool ScansRawBytes(Format format);
 
 // Hands every decoded text of the file to sink (containers recursively, subject to limits).
@@ -105,7 +106,7 @@ bool ScansRawBytes(Format format);
 // reports it by returning the errno (0 = no read failure). Never throws for bad input;
 // std::bad_alloc may pass. Plain gives no texts (the reader scans its raw bytes).
 //
-// The decoders that need GMime, libarchive and Poppler live in a module of their own
+// The decoders that need GMime, libarchive, libgsf and Poppler live in a module of their own
 // (decoder_module.h), loaded by the first Decode of a format other than Plain; without it,
 // Decode reports DecodersMissing and decodes nothing.
 int Decode(Format format, ByteSource& source, TextSink& sink, const Limits& limits);

@@ -3,6 +3,7 @@
 #include "deep/member_decoder.h"
 
 #include "deep/archive_decoder.h"
+#include "deep/compound_decoder.h"
 #include "deep/leaf_decoders.h"
 #include "deep/mail_decoder.h"
 #include "deep/pdf_decoder.h"
@@ -28,6 +29,7 @@ void DecodeAs(DecodeContext& context, Format format, PeekedSource& source, unsig
       return;
     case Format::Mail:
     case Format::Mbox:
+    case Format::Compound:
     case Format::Archive:
     case Format::Compressed:
     case Format::OfficeOpenXml:
@@ -41,6 +43,8 @@ void DecodeAs(DecodeContext& context, Format format, PeekedSource& source, unsig
   }
   if (format == Format::Mail || format == Format::Mbox) {
     DecodeMail(context, source, format == Format::Mbox, level + 1);
+  } else if (format == Format::Compound) {
+    DecodeCompound(context, source, level + 1);
   } else {
     DecodeArchive(context, source, format, level + 1);
   }

@@ -69,6 +69,9 @@ bool IsCompressed(std::string_view head) {
          At(head, 0, "\x04\x22\x4d\x18"sv) || At(head, 0, "LZIP");             // lz4, lzip
 }
 
+// OLE2 compound files: Outlook messages, the Office formats before 2007 and more.
+bool IsCompound(std::string_view head) { return At(head, 0, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"sv); }
+
 bool IsPdf(std::string_view head) { return head.substr(0, 1024).find("%PDF-") != std::string_view::npos; }
 
 }  // namespace
@@ -80,6 +83,7 @@ Format Sniff(std::string_view head) {
     if (IsOfficeOpenXml(head)) return Format::OfficeOpenXml;
     return Format::Archive;
   }
+  if (IsCompound(head)) return Format::Compound;
   if (IsCompressed(head)) return Format::Compressed;
   if (IsArchive(head)) return Format::Archive;
   if (IsPdf(head)) return Format::Pdf;
@@ -89,7 +93,9 @@ Format Sniff(std::string_view head) {
   return Format::Plain;
 }
 
-bool ScansRawBytes(Format format) { return format != Format::Mail && format != Format::Mbox; }
+bool ScansRawBytes(Format format) {
+  return format != Format::Mail && format != Format::Mbox && format != Format::Compound;
+}
 
 bool IsSevenZip(std::string_view head) { return At(head, 0, "7z\xbc\xaf\x27\x1c"sv); }
 

@@ -167,6 +167,18 @@ TEST(ArchiveDecode, ATruncatedArchiveKeepsWhatCameBeforeTheBreak) {
   EXPECT_TRUE(tarSink.HasNotice(NoticeKind::Broken)) << tarSink.Describe();
 }
 
+TEST(ArchiveDecode, AnEmptyCompressedStreamIsNoBrokenOneButACutHeaderIs) {
+  for (const int filter : {ARCHIVE_FILTER_GZIP, ARCHIVE_FILTER_BZIP2, ARCHIVE_FILTER_XZ, ARCHIVE_FILTER_ZSTD}) {
+    const std::string empty = Compress(filter, "");
+    ASSERT_EQ(Sniff(empty), Format::Compressed) << filter;
+    const RecordingSink sink = DecodeBytes(empty);
+    EXPECT_TRUE(sink.notices.empty()) << filter << "\n" << sink.Describe();
+    EXPECT_EQ(sink.bytes, 0u) << filter;
+  }
+  const std::string gz = Compress(ARCHIVE_FILTER_GZIP, "hallo an a@b.de");
+  EXPECT_TRUE(DecodeBytes(gz.substr(0, 15)).HasNotice(NoticeKind::Broken));
+}
+
 TEST(ArchiveDecode, CorruptCompressedDataIsBrokenNotACrash) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "zeile " + std::to_string(i) + "\n";

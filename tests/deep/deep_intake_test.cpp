@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compound_builder.h"
 #include "deep_test_support.h"
 #include "extraction/intake.h"
 #include "temp_dir.h"
@@ -90,6 +91,18 @@ TEST(DeepIntake, FindsWhatContainersHoldOnlyWhenAskedAndNamesTheMember) {
     const SourceHost parallel = TakeIn(paths, true, jobs);
     EXPECT_EQ(parallel.found, deep.found) << jobs << " jobs";
   }
+}
+
+// Under deep search a compound file's streams replace its raw bytes, in which sector seams and
+// record headers cut addresses into invented ones.
+TEST(DeepIntake, CompoundFilesGiveTheirWholeAddressesAndNoneCutAtASeam) {
+  const testing::TempDir temp;
+  const std::string msg = temp.WriteFile("C/brief.msg", deep::testing::SeamMessage());
+  const std::string xls = temp.WriteFile("C/kontakte.xls", deep::testing::SplitStringWorkbook());
+  const SourceHost deep = TakeIn({temp / "C"}, true, 1);
+  EXPECT_EQ(deep.found, (std::vector<std::string>{"nitingajale@hotmail.com | " + msg + " | ",
+                                                  "mail@peterjul.dk | " + xls + " | "}));
+  EXPECT_TRUE(deep.notices.empty());
 }
 
 // A mailbox bigger than what is read whole, with body lines that begin with "From " as many

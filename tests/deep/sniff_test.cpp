@@ -66,18 +66,20 @@ TEST(Sniff, RecognisesFormatsByTheirFirstBytes) {
       {"From line of a text", "From me to you\nwith love\n", Format::Plain},
       {"utf-16 with mark", "\xff\xfe"s + "a\0@\0b\0"s, Format::Utf16},
       {"utf-16 without mark", "a\0b\0@\0c\0.\0d\0e\0"s, Format::Utf16},
+      {"compound file", "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"s + std::string(504, '\0'), Format::Compound},
       {"a zip named anything is a zip", "PK\x03\x04"s + std::string(40, '\0'), Format::Archive},
   };
   for (const Case& c : cases) EXPECT_EQ(Sniff(c.bytes.substr(0, kSniffBytes)), c.expected) << c.what;
 }
 
-TEST(Sniff, OnlyMailsReplaceTheirRawBytes) {
+TEST(Sniff, OnlyMailsAndCompoundFilesReplaceTheirRawBytes) {
   for (Format format : {Format::Plain, Format::Archive, Format::Compressed, Format::OfficeOpenXml,
                         Format::OpenDocument, Format::Pdf, Format::Utf16}) {
     EXPECT_TRUE(ScansRawBytes(format));
   }
   EXPECT_FALSE(ScansRawBytes(Format::Mail));
   EXPECT_FALSE(ScansRawBytes(Format::Mbox));
+  EXPECT_FALSE(ScansRawBytes(Format::Compound));
 }
 
 }  // namespace

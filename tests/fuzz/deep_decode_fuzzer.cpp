@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 // Sniff and Decode on any bytes: what Sniff says, and then the bytes forced through each
-// decoder of one family (QUORVEX_FUZZ_FAMILY picks archives, mail, PDF or UTF-16), read in
-// pieces of any size. Nothing may crash, leak or break the sink's contract, and a source
+// decoder of one family (QUORVEX_FUZZ_FAMILY picks archives, mail, PDF, UTF-16 or compound
+// files), read in pieces of any size. Nothing may crash, leak or break the sink's contract, and a source
 // that never fails must never make Decode report a read failure.
 //
 // Input: one byte (bits 0-1 which format of the family, bits 2-7 the read piece size less
@@ -47,6 +47,8 @@ std::vector<Format> Family() {
   return {Format::Mail, Format::Mbox};
 #elif QUORVEX_FUZZ_FAMILY == 3
   return {Format::Pdf};
+#elif QUORVEX_FUZZ_FAMILY == 5
+  return {Format::Compound};
 #else
   return {Format::Utf16};
 #endif
