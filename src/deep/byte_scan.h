@@ -2,15 +2,15 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The searches that run over every byte of every file under deep search, sixteen bytes at a
-// time: they must cost little next to the scan itself, also in HTML mails, where "&nbsp;" and
-// "100%" stand on every line and would stop a search for '&' or '%' alone every few bytes.
+// time: they must cost little next to the scan itself, also in texts where "Tom & Jerry" and
+// "100% " stand on every line and would stop a search for '&' or '%' alone every few bytes.
 #include <cstddef>
 #include <string_view>
 
 namespace quorvex::deep {
 
-// The first place at or after from where an "@" reference may begin: "&#", "&c", "%4", or a
-// '&' or '%' as the text's last byte. npos when there is none.
+// The first place at or after from where a reference may begin: "&#", "&" and a letter, "%"
+// and a hex digit, or a '&' or '%' as the text's last byte. npos when there is none.
 std::size_t FindReferenceStart(std::string_view text, std::size_t from);
 
 // The first "@" at or after from that a zero byte follows. npos when there is none.

@@ -111,15 +111,17 @@ bool ScansRawBytes(Format format);
 // Decode reports DecodersMissing and decodes nothing.
 int Decode(Format format, ByteSource& source, TextSink& sink, const Limits& limits);
 
-class AtReferenceDecoder;
+class ReferenceDecoder;
 class Utf16RunFinder;
 
 // The plain bytes of any file under deep search, fed in windows as the reader reads them:
-// turns the "@" references (&#64; &#x40; &commat; %40) into "@" on the way (calls main with
+// turns character references (&#64; &#x6D; &commat; &amp; ...) and "%" escapes (%40, and
+// any inside a mailto: or href link) into what they stand for on the way (calls main with
 // the text to scan in place of the raw bytes, in order; its windows may differ in size from
 // the input) and hands the UTF-16LE runs around an "@" that it finds to runs as separate
-// texts (chain empty). A window without '&', '%' and without a 0x40 0x00 / 0x00 0x40 pair
-// passes through to main as the same string_view, without copying.
+// texts (chain empty). A window without a reference start ("&#", "&" and a letter, "%" and a
+// hex digit) and without a 0x40 0x00 / 0x00 0x40 pair passes through to main as the same
+// string_view, without copying.
 class PlainViews {
  public:
   PlainViews(std::function<bool(std::string_view)> main, TextSink& runs);
@@ -134,7 +136,7 @@ class PlainViews {
 
  private:
   std::function<bool(std::string_view)> main_;
-  std::unique_ptr<AtReferenceDecoder> references_;
+  std::unique_ptr<ReferenceDecoder> references_;
   std::unique_ptr<Utf16RunFinder> runs_;
   bool stopped_ = false;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "deep/at_reference_decoder.h"
+#include "deep/reference_decoder.h"
 #include "deep/utf16_runs.h"
 #include "deep/utf16_text.h"
 #include "deep/xml_text_filter.h"
@@ -50,8 +50,8 @@ void DecodePlainText(DecodeContext& context, BlockSource& source) {
     runs.Add(run);
     return true;
   });
-  AtReferenceDecoder references;
-  const AtReferenceDecoder::Emit write = [&context](std::string_view text) { return context.Write(text); };
+  ReferenceDecoder references;
+  const ReferenceDecoder::Emit write = [&context](std::string_view text) { return context.Write(text); };
 
   context.BeginText();
   for (std::string_view block = source.Next(); !block.empty(); block = source.Next()) {
@@ -74,8 +74,8 @@ void DecodePlainText(DecodeContext& context, BlockSource& source) {
 
 void DecodeUtf16Text(DecodeContext& context, PeekedSource& source) {
   Utf16Transcriber transcriber(DetectUtf16(source.Head()).value_or(Utf16Order::LittleEndian));
-  AtReferenceDecoder references;
-  const AtReferenceDecoder::Emit write = [&context](std::string_view text) { return context.Write(text); };
+  ReferenceDecoder references;
+  const ReferenceDecoder::Emit write = [&context](std::string_view text) { return context.Write(text); };
   context.BeginText();
   for (std::string_view block = source.Next(); !block.empty(); block = source.Next()) {
     if (!references.Feed(transcriber.Feed(block), write)) break;
@@ -90,7 +90,7 @@ void DecodeOfficeXml(DecodeContext& context, BlockSource& source) {
     explicit Output(DecodeContext& context) : context_(context) {}
     bool Text(std::string_view text) override { return references_.Feed(text, write_); }
     bool Attribute(std::string_view value) override {
-      const std::string decoded = DecodeAtReferences(value);
+      const std::string decoded = DecodeAttributeValue(value);
       if (decoded.find('@') == std::string::npos) return true;
       attributes_.Add(decoded);
       if (attributes_.Full()) {
@@ -106,8 +106,8 @@ void DecodeOfficeXml(DecodeContext& context, BlockSource& source) {
 
    private:
     DecodeContext& context_;
-    AtReferenceDecoder references_;
-    AtReferenceDecoder::Emit write_ = [this](std::string_view text) { return context_.Write(text); };
+    ReferenceDecoder references_;
+    ReferenceDecoder::Emit write_ = [this](std::string_view text) { return context_.Write(text); };
     WaitingTexts attributes_;
   };
 
@@ -124,8 +124,8 @@ void DecodeOfficeXml(DecodeContext& context, BlockSource& source) {
 
 void WriteText(DecodeContext& context, std::string_view text) {
   if (context.Stopped()) return;
-  AtReferenceDecoder references;
-  const AtReferenceDecoder::Emit write = [&context](std::string_view piece) { return context.Write(piece); };
+  ReferenceDecoder references;
+  const ReferenceDecoder::Emit write = [&context](std::string_view piece) { return context.Write(piece); };
   context.BeginText();
   if (references.Feed(text, write)) references.Finish(write);
   context.EndText();

@@ -10,7 +10,7 @@
 
 namespace quorvex::deep {
 
-// A plain stream as one text with its "@" references decoded, and the UTF-16LE runs found in
+// A plain stream as one text with its references decoded (reference_decoder.h), and the UTF-16LE runs found in
 // it as texts of their own after it.
 void DecodePlainText(DecodeContext& context, BlockSource& source);
 
@@ -21,7 +21,7 @@ void DecodeUtf16Text(DecodeContext& context, PeekedSource& source);
 // values that may hold an address, as a text of their own.
 void DecodeOfficeXml(DecodeContext& context, BlockSource& source);
 
-// A text already in memory (a mail's header block, a PDF page), "@" references decoded.
+// A text already in memory (a mail's header block, a PDF page), references decoded.
 void WriteText(DecodeContext& context, std::string_view text);
 
 }  // namespace quorvex::deep

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include <utility>
 
-#include "deep/at_reference_decoder.h"
+#include "deep/reference_decoder.h"
 #include "deep/byte_scan.h"
 #include "deep/deep_search.h"
 #include "deep/utf16_runs.h"
@@ -25,7 +25,7 @@ Utf16RunFinder::Emit RunsAsTexts(TextSink& runs) {
 
 PlainViews::PlainViews(std::function<bool(std::string_view)> main, TextSink& runs)
     : main_(std::move(main)),
-      references_(std::make_unique<AtReferenceDecoder>()),
+      references_(std::make_unique<ReferenceDecoder>()),
       runs_(std::make_unique<Utf16RunFinder>(RunsAsTexts(runs))) {}
 
 PlainViews::~PlainViews() = default;
@@ -35,6 +35,7 @@ bool PlainViews::Feed(std::string_view window) {
   // Nearly every window: one pass over it finds nothing to do.
   if (references_->Idle() && runs_->CanPassOver(window) && FindPlainWork(window) == std::string_view::npos) {
     runs_->PassOver(window);
+    references_->PassedOver(window);
     stopped_ = !window.empty() && !main_(window);
     return !stopped_;
   }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "deep/html_entities.h"
+
 namespace quorvex::deep {
 
 namespace {
@@ -76,24 +78,6 @@ bool IsEntityChar(char c) {
 
 constexpr std::size_t kMaxNameBytes = 64;
 constexpr std::size_t kMaxEntityBytes = 32;
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xc0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xe0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  }
-}
 
 // The character a reference's name ("amp", "#64", "#x40") stands for, or 0.
 std::uint32_t ReferencedCharacter(std::string_view name) {

@@ -130,6 +130,13 @@ TEST(ArchiveDecode, OfficeDocumentsGiveTheTextOfTheirXmlParts) {
   EXPECT_EQ(xlsx.AddressesAt({"xl/worksheets/_rels/sheet1.xml.rels"}), Addresses{"chef@firma.de"}) << xlsx.Describe();
 }
 
+TEST(ArchiveDecode, ALinkInAnOfficeAttributeIsReadWithItsEscapesDecoded) {
+  const RecordingSink sink = DecodeBytes(MakeDocx(
+      "<w:document><w:body><w:p><a:hlinkClick tooltip=\"mailto:Hans%20Meier%20%3Chans.meier@firma.de%3E\"/>"
+      "<w:r><w:t>Text</w:t></w:r></w:p></w:body></w:document>"));
+  EXPECT_EQ(sink.Addresses(), Addresses{"hans.meier@firma.de"}) << sink.Describe();
+}
+
 TEST(ArchiveDecode, MembersInUtf16AndRunsInBinaryMembersAreTranscribed) {
   std::string utf16 = "\xff\xfe"s;
   for (char c : "Mail: utf@sechzehn.de"s) utf16 += {c, '\0'};

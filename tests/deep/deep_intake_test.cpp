@@ -105,6 +105,21 @@ TEST(DeepIntake, CompoundFilesGiveTheirWholeAddressesAndNoneCutAtASeam) {
   EXPECT_TRUE(deep.notices.empty());
 }
 
+// A newsletter's links, written as character references and "%" escapes: deep search reads the
+// whole address, and nothing of the escape before it.
+TEST(DeepIntake, EncodedLinksGiveTheirWholeAddresses) {
+  const testing::TempDir temp;
+  std::string entities;
+  for (const char c : std::string("mailto:feedback@lockergnome.com")) entities += "&#" + std::to_string(int{c}) + ";";
+  const std::string page = temp.WriteFile(
+      "H/brief.html", "<a href=\"" + entities + "\">Feedback</a>\n<a href=\"mailto:Hans%20Meier%20%3Chans.meier@firma.de%3E\">"
+                      "Hans</a>\n<a href='https://x.de/abo?email=max%2Emuster%40firma%2Ede&amp;id=1'>Abo</a>\n");
+  const SourceHost deep = TakeIn({temp / "H"}, true, 1);
+  EXPECT_EQ(deep.found, (std::vector<std::string>{"feedback@lockergnome.com | " + page + " | ",
+                                                  "hans.meier@firma.de | " + page + " | ",
+                                                  "max.muster@firma.de | " + page + " | "}));
+}
+
 // A mailbox bigger than what is read whole, with body lines that begin with "From " as many
 // mail programs leave them: deep search finds every address a plain scan finds, and the
 // decoded ones besides, for any number of jobs.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "deep/at_reference_decoder.h"
+#include "deep/reference_decoder.h"
 #include "deep/deep_search.h"
 #include "deep/utf16_runs.h"
 #include "deep_sink_checks.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   finder.Feed(bytes);
   finder.Finish();
-  const std::string wholeText = quorvex::deep::DecodeAtReferences(bytes);
+  const std::string wholeText = quorvex::deep::DecodeReferences(bytes);
 
   RunCollector runs;
   std::string text;

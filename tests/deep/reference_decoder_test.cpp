@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
-#include "deep/at_reference_decoder.h"
+#include "deep/reference_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,30 +35,47 @@ const std::vector<Case>& Cases() {
       // Without the closing ";" a browser still shows "@"; the next byte stays.
       {"max&#64firma.de", "max@firma.de"},
       {"max&#x40 firma.de", "max@ firma.de"},
-      // Not a reference to "@": kept byte for byte.
-      {"&#65; &#640; &#6; &#x41; &#x400; &#; &#x; &#xg; &commat &Commat; &amp; %41 %4 %", 
-       "&#65; &#640; &#6; &#x41; &#x400; &#; &#x; &#xg; &commat &Commat; &amp; %41 %4 %"},
       {"&&#64;%%40&commat&commat;", "&@%@&commat@"},
       {"&#0000", "&#0000"},
       {"ends in &#x40", "ends in @"},
       {"ends in &#064", "ends in @"},
-      {"trailing &#x4", "trailing &#x4"},
+      {"trailing &#x4", "trailing \x04"},
       {"trailing %", "trailing %"},
       {"&#64;&#64;%40%40", "@@@@"},
-      {"a&#6464;b", "a&#6464;b"},
-      {"a&#x4040;b", "a&#x4040;b"},
+      // Every character, not only "@": a newsletter writes whole addresses so.
+      {"&#109;&#97;&#105;&#108;&#116;&#111;:&#102;&#101;&#101;&#100;&#98;&#97;&#99;&#107;&#64;&#108;&#111;&#99;&#107;"
+       "&#101;&#114;&#103;&#110;&#111;&#109;&#101;&#46;&#99;&#111;&#109;",
+       "mailto:feedback@lockergnome.com"},
+      {"max&#x2E;muster&period;x&#46y", "max.muster.x.y"},
+      {"&#65; &#640; &#x41; &#x400; a&#6464;b", "A \xca\x80 A \xd0\x80 a\xe1\xa5\x80" "b"},
+      {"&amp; &lt;a@b.de&gt; &uuml;ber &NotEqualTilde;", "& <a@b.de> \xc3\xbc" "ber \xe2\x89\x82\xcc\xb8"},
+      // The old names stand without ";" too, the others only with it.
+      {"&amp x &uumlber &commat x &period x", "& x \xc3\xbc" "ber &commat x &period x"},
+      // Invisible characters between the letters of an address vanish, as on the screen.
+      {"max&shy;muster&#8203;@firma&#xFEFF;.de", "maxmuster@firma.de"},
+      // No reference: kept byte for byte.
+      {"&#; &#x; &#xg; &Commat; &foo; &1; & ; &#0; &#1114112; &#x110000; &#xD800; &#11141111;",
+       "&#; &#x; &#xg; &Commat; &foo; &1; & ; &#0; &#1114112; &#x110000; &#xD800; &#11141111;"},
+      {"&" + std::string(40, 'a') + ";", "&" + std::string(40, 'a') + ";"},
+      {"&#00000001114111;", "\xf4\x8f\xbf\xbf"},
+      // "%" escapes other than %40 only inside a link, which ends at white space, a quote, "<", ">".
+      {"%41 %4 % 100%2E", "%41 %4 % 100%2E"},
+      {"mailto:Hans%20Meier%20%3Chans.meier@firma.de%3E", "mailto:Hans Meier <hans.meier@firma.de>"},
+      {"MailTo:a%2Eb%2C%20c x%2E", "MailTo:a.b, c x%2E"},
+      {"<a href=\"http://x.de/?to=max%2Emuster%40firma.de\">y%2E</a>", "<a href=\"http://x.de/?to=max.muster@firma.de\">y%2E</a>"},
+      {"<A HREF='?e=a%2Eb'> href=c%2Ed ref=e%2Ef", "<A HREF='?e=a.b'> href=c.d ref=e%2Ef"},
   };
   return cases;
 }
 
 std::string DecodeInWindows(std::string_view input, const std::vector<std::size_t>& cuts) {
   std::string out;
-  const AtReferenceDecoder::Emit append = [&out](std::string_view piece) {
+  const ReferenceDecoder::Emit append = [&out](std::string_view piece) {
     EXPECT_FALSE(piece.empty()) << "an empty piece was passed on";
     out.append(piece);
     return true;
   };
-  AtReferenceDecoder decoder;
+  ReferenceDecoder decoder;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
     decoder.Feed(input.substr(from, cut - from), append);
@@ -69,15 +86,15 @@ std::string DecodeInWindows(std::string_view input, const std::vector<std::size_
   return out;
 }
 
-TEST(AtReferenceDecoder, DecodesEachFormOfTheAtSignAndNothingElse) {
+TEST(ReferenceDecoder, DecodesEveryCharacterReferenceAndTheEscapesOfLinks) {
   for (const Case& c : Cases()) {
-    EXPECT_EQ(DecodeAtReferences(c.input), c.expected) << EscapeBytes(c.input);
+    EXPECT_EQ(DecodeReferences(c.input), c.expected) << EscapeBytes(c.input);
   }
 }
 
 // A reference cut by a window's end must decode as when whole, at every cut and every pair
 // of cuts.
-TEST(AtReferenceDecoder, WindowsCutAnywhereGiveTheSameText) {
+TEST(ReferenceDecoder, WindowsCutAnywhereGiveTheSameText) {
   for (const Case& c : Cases()) {
     for (std::size_t first = 0; first <= c.input.size(); ++first) {
       EXPECT_EQ(DecodeInWindows(c.input, {first}), c.expected) << EscapeBytes(c.input) << " cut at " << first;
@@ -89,7 +106,7 @@ TEST(AtReferenceDecoder, WindowsCutAnywhereGiveTheSameText) {
   }
 }
 
-TEST(AtReferenceDecoder, OneByteWindowsGiveTheSameText) {
+TEST(ReferenceDecoder, OneByteWindowsGiveTheSameText) {
   for (const Case& c : Cases()) {
     std::vector<std::size_t> cuts;
     for (std::size_t i = 1; i < c.input.size(); ++i) cuts.push_back(i);
@@ -97,10 +114,10 @@ TEST(AtReferenceDecoder, OneByteWindowsGiveTheSameText) {
   }
 }
 
-TEST(AtReferenceDecoder, AWindowWithoutAmpersandOrPercentPassesAsTheSameView) {
+TEST(ReferenceDecoder, AWindowWithoutAmpersandOrPercentPassesAsTheSameView) {
   const std::string window = "kontakt: max@firma.de, nichts zu tun";
   std::vector<std::string_view> passed;
-  AtReferenceDecoder decoder;
+  ReferenceDecoder decoder;
   decoder.Feed(window, [&passed](std::string_view piece) {
     passed.push_back(piece);
     return true;
@@ -110,10 +127,10 @@ TEST(AtReferenceDecoder, AWindowWithoutAmpersandOrPercentPassesAsTheSameView) {
   EXPECT_EQ(passed[0].size(), window.size());
 }
 
-TEST(AtReferenceDecoder, AWindowWhoseAmpersandsAreNoReferencesIsNotCopied) {
-  const std::string window = "Tom &amp; Jerry, 100 % sicher";
+TEST(ReferenceDecoder, AWindowWhoseAmpersandsAreNoReferencesIsNotCopied) {
+  const std::string window = "Tom & Jerry, 100 % sicher, R&D-Abteilung, &#; &foo;";
   std::vector<std::string_view> passed;
-  AtReferenceDecoder decoder;
+  ReferenceDecoder decoder;
   decoder.Feed(window, [&passed](std::string_view piece) {
     passed.push_back(piece);
     return true;
@@ -123,16 +140,16 @@ TEST(AtReferenceDecoder, AWindowWhoseAmpersandsAreNoReferencesIsNotCopied) {
 }
 
 // Leading zeros are counted, not kept: a reference of a hundred million zeros holds no memory.
-TEST(AtReferenceDecoder, EndlessLeadingZerosAreCountedNotStored) {
+TEST(ReferenceDecoder, EndlessLeadingZerosAreCountedNotStored) {
   const std::string zeros(1 << 20, '0');
   std::string out;
   std::size_t outBytes = 0;
-  const AtReferenceDecoder::Emit count = [&](std::string_view piece) {
+  const ReferenceDecoder::Emit count = [&](std::string_view piece) {
     outBytes += piece.size();
     if (out.size() < 16) out.append(piece.substr(0, 16));
     return true;
   };
-  AtReferenceDecoder decoder;
+  ReferenceDecoder decoder;
   decoder.Feed("a&#", count);
   for (int i = 0; i < 100; ++i) decoder.Feed(zeros, count);
   decoder.Feed("64;b", count);
@@ -141,11 +158,11 @@ TEST(AtReferenceDecoder, EndlessLeadingZerosAreCountedNotStored) {
   EXPECT_EQ(outBytes, 3u);
 }
 
-TEST(AtReferenceDecoder, AFalseEmitStopsFeeding) {
-  AtReferenceDecoder decoder;
-  const AtReferenceDecoder::Emit refuse = [](std::string_view) { return false; };
+TEST(ReferenceDecoder, AFalseEmitStopsFeeding) {
+  ReferenceDecoder decoder;
+  const ReferenceDecoder::Emit refuse = [](std::string_view) { return false; };
   EXPECT_FALSE(decoder.Feed("x&#64;y", refuse));
-  AtReferenceDecoder plain;
+  ReferenceDecoder plain;
   EXPECT_FALSE(plain.Feed("xy", refuse));
 }
 
