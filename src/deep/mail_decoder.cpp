@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "deep/gmime_source_stream.h"
 #include "deep/leaf_decoders.h"
@@ -53,6 +54,8 @@ class MailWalk {
   }
 
  private:
+  // A header block as decoded (unfolded, encoded words decoded) and, where that differs, as
+  // written: an address may stand in either form only.
   static std::string HeaderText(GMimeObject* object) {
     std::string text;
     GMimeHeaderList* headers = g_mime_object_get_header_list(object);
@@ -60,11 +63,18 @@ class MailWalk {
     for (int i = 0; i < count; ++i) {
       GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
       const char* name = g_mime_header_get_name(header);
-      const char* value = g_mime_header_get_value(header);  // unfolded, encoded words decoded
+      const char* value = g_mime_header_get_value(header);
+      const char* raw = g_mime_header_get_raw_value(header);
       text += name ? name : "";
       text += ": ";
       text += value ? value : "";
       text += '\n';
+      if (raw != nullptr && (value == nullptr || std::string_view(raw) != value)) {
+        text += name ? name : "";
+        text += ":";
+        text += raw;
+        if (text.back() != '\n') text += '\n';
+      }
     }
     return text;
   }
@@ -76,6 +86,10 @@ class MailWalk {
       limitReported_ = true;
       return;
     }
+    // Every part's own header block (Content-Type's parameters, Content-ID, ...), as the scan
+    // of the raw bytes would see it.
+    const std::string headers = HeaderText(object);
+    if (!headers.empty()) WriteText(context_, headers);
     if (GMIME_IS_MESSAGE_PART(object)) {
       GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
       if (inner == nullptr) return;

@@ -69,6 +69,38 @@ TEST(MailDecode, HeadersPartsAndAttachmentsAreDecoded) {
   }
 }
 
+// Every header block, the message's and each part's, decoded and as written: deep search finds
+// every address a scan of the raw mail finds, and the encoded ones besides.
+TEST(MailDecode, EveryHeaderBlockIsScannedDecodedAndAsWritten) {
+  const std::string mail =
+      "From: =?utf-8?Q?J=C3=BCrgen?= <juergen@firma.de>\r\n"
+      "Reply-To: =?utf-8?B?QW50d29ydCA8YW50d29ydEBmaXJtYS5kZT4=?=\r\n"  // "Antwort <antwort@firma.de>"
+      "Date: Mon, 1 Jun 2026 10:00:00 +0200\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b1\"; x-owner=\"owner@firma.de\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/plain; charset=utf-8; name=\"liste-von-max@firma.de\"\r\n"
+      "Content-Transfer-Encoding: base64\r\nContent-ID: <teil1.x7@mailer.firma.de>\r\n"
+      "X-Bearbeiter: =?iso-8859-1?Q?M=FCller?=\r\n <mueller@firma.de>\r\n\r\n" +
+      Base64("Text an body@firma.de") + "\r\n--b1\r\n"
+      "Content-Type: message/rfc822\r\nContent-Description: weiter von fwd@firma.de\r\n\r\n"
+      "From: innen@firma.de\r\nDate: Mon, 1 Jun 2026 09:00:00 +0200\r\n"
+      "Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+      "X-Kopie: kopie@firma.de\r\n\r\nInnen=20text\r\n--b1--\r\n";
+  ASSERT_EQ(Sniff(mail), Format::Mail);
+  const RecordingSink sink = DecodeBytes(mail);
+  const Addresses deep = sink.Addresses();
+  RecordingSink raw;
+  raw.BeginText({});
+  raw.Text(mail);
+  raw.EndText();
+  for (const std::string& address : raw.Addresses()) {
+    EXPECT_TRUE(Contains(deep, address)) << address << "\n" << sink.Describe();
+  }
+  for (const char* address : {"antwort@firma.de", "owner@firma.de", "liste-von-max@firma.de", "teil1.x7@mailer.firma.de",
+                              "mueller@firma.de", "body@firma.de", "fwd@firma.de", "kopie@firma.de"}) {
+    EXPECT_TRUE(Contains(deep, address)) << address << "\n" << sink.Describe();
+  }
+}
+
 TEST(MailDecode, AnMboxHandsOnEveryMessageAndOpensAZipAttachment) {
   const std::string mbox =
       "From erster@firma.de Mon Jan  1 10:00:00 2024\n"
