@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "deep/leaf_decoders.h"
+#include "deep/pdf_targets.h"
 
 namespace quorvex::deep {
 
@@ -25,6 +26,10 @@ std::mutex& PopplerMutex() {
   static std::mutex mutex;
   return mutex;
 }
+
+// Link targets, form fields and notes of one PDF together: far more than any real document
+// has, so that one of endless annotations cannot hold all of memory.
+constexpr std::size_t kLinksAndFieldsBytes = 16 << 20;
 
 void Silence(const std::string&, void*) {}
 
@@ -77,6 +82,10 @@ void DecodePdf(DecodeContext& context, BlockSource& source, bool withRawBytes) {
     lock.lock();
   }
   document.reset();
+  if (context.Stopped()) return;
+  const std::string targets = PdfLinksAndFields(*bytes, kLinksAndFieldsBytes);
+  lock.unlock();
+  if (!targets.empty()) WriteText(context, targets);
 }
 
 }  // namespace quorvex::deep

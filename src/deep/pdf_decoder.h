@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
-// PDF through poppler: the text of every page, one text per page.
+// PDF through poppler: the text of every page, one text per page, then the targets of its
+// links, the values of its form fields and the notes of its annotations as one more text.
 #include "deep/block_source.h"
 #include "deep/decode_context.h"
 
