@@ -14,6 +14,7 @@
 #include <string>
 
 #include "deep/compressed_rtf.h"
+#include "deep/gobject_ptr.h"
 #include "deep/leaf_decoders.h"
 #include "deep/member_decoder.h"
 #include "deep/utf16_text.h"
@@ -22,12 +23,6 @@
 namespace quorvex::deep {
 
 namespace {
-
-struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GPtr = std::unique_ptr<T, Unref>;
 
 constexpr std::string_view kPropertyPrefix = "__substg1.0_";
 constexpr std::string_view kAttachmentPrefix = "__attach_version1.0_";
@@ -74,12 +69,13 @@ class CompoundWalk {
       GPtr<GsfInput> child(gsf_infile_child_by_index(storage, i));
       if (!child) {
         Report(NoticeKind::Broken);
-        continue;
-      }
-      if (!IsStorage(child.get())) {
+      } else if (!IsStorage(child.get())) {
         Stream(child.get(), name);
       } else if (std::string_view(name).starts_with(kAttachmentPrefix)) {
-        Attachment(GSF_INFILE(child.get()), depth + 1);
+        ChainStep step(context_, std::string(kAttachmentName) + AttachmentName(GSF_INFILE(child.get()), attachments_++));
+        Storage(GSF_INFILE(child.get()), depth + 1);
+      } else if (PropertyTag(name) == "3701000D") {
+        EmbeddedMessage(GSF_INFILE(child.get()), depth + 1);
       } else {
         Storage(GSF_INFILE(child.get()), depth + 1);
       }
@@ -201,30 +197,15 @@ class CompoundWalk {
     return std::to_string(index + 1);
   }
 
-  void Attachment(GsfInfile* storage, unsigned depth) {
-    ChainStep step(context_, std::string(kAttachmentName) + AttachmentName(storage, attachments_++));
-    const int count = gsf_infile_num_children(storage);
-    for (int i = 0; i < count && Going(); ++i) {
-      const char* rawName = gsf_infile_name_by_index(storage, i);
-      const std::string_view name = rawName != nullptr ? rawName : "";
-      GPtr<GsfInput> child(gsf_infile_child_by_index(storage, i));
-      if (!child) {
-        Report(NoticeKind::Broken);
-        continue;
-      }
-      if (!IsStorage(child.get())) {
-        Stream(child.get(), name);
-      } else if (PropertyTag(name) == "3701000D" && level_ + 1 > context_.limits().depth) {
-        // An embedded message is a container inside the message.
-        context_.Report(NoticeKind::DepthLimit);
-      } else if (PropertyTag(name) == "3701000D") {
-        ++level_;
-        Storage(GSF_INFILE(child.get()), depth + 1);
-        --level_;
-      } else {
-        Storage(GSF_INFILE(child.get()), depth + 1);
-      }
+  // An attached message is a container inside the message.
+  void EmbeddedMessage(GsfInfile* storage, unsigned depth) {
+    if (level_ + 1 > context_.limits().depth) {
+      context_.Report(NoticeKind::DepthLimit);
+      return;
     }
+    ++level_;
+    Storage(storage, depth);
+    --level_;
   }
 
   // A stream's bytes in windows, for the decoders that stream.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "deep/gmime_source_stream.h"
+#include "deep/gobject_ptr.h"
 #include "deep/leaf_decoders.h"
 #include "deep/mbox_splitter.h"
 #include "deep/member_decoder.h"
@@ -17,12 +18,6 @@
 namespace quorvex::deep {
 
 namespace {
-
-struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GPtr = std::unique_ptr<T, Unref>;
 
 // A decoded part's bytes, pulled through GMime's decoding filter in windows.
 class GmimeBlocks : public BlockSource {

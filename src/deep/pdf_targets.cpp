@@ -6,17 +6,12 @@
 
 #include <memory>
 
+#include "deep/gobject_ptr.h"
 #include "deep/reference_decoder.h"
 
 namespace quorvex::deep {
 
 namespace {
-
-struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GPtr = std::unique_ptr<T, Unref>;
 
 class Lines {
  public:

@@ -256,31 +256,29 @@ bool ReferenceDecoder::Finish(const Emit& emit) {
   return out_.empty() || emit(out_);
 }
 
-std::string DecodeReferences(std::string_view text) {
+namespace {
+
+// The whole text through a decoder that has seen `before`.
+std::string DecodeWhole(std::string_view text, std::string_view before) {
   std::string decoded;
   const ReferenceDecoder::Emit append = [&decoded](std::string_view piece) {
     decoded.append(piece);
     return true;
   };
   ReferenceDecoder decoder;
+  decoder.PassedOver(before);
   decoder.Feed(text, append);
   decoder.Finish(append);
   return decoded;
 }
 
+}  // namespace
+
+std::string DecodeReferences(std::string_view text) { return DecodeWhole(text, {}); }
+
 std::string DecodeAttributeValue(std::string_view value) {
   // As the value of an href: a "%" escape anywhere in it lies inside the link.
-  std::string decoded;
-  const ReferenceDecoder::Emit append = [&decoded](std::string_view piece) {
-    decoded.append(piece);
-    return true;
-  };
-  ReferenceDecoder decoder;
-  const bool link = value.find(':') != std::string_view::npos;
-  if (link) decoder.PassedOver("href=\"");
-  decoder.Feed(value, append);
-  decoder.Finish(append);
-  return decoded;
+  return DecodeWhole(value, value.find(':') != std::string_view::npos ? "href=\"" : "");
 }
 
 }  // namespace quorvex::deep
