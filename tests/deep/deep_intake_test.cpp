@@ -7,7 +7,13 @@
 #include <archive.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +155,45 @@ TEST(DeepIntake, ABigMailboxFindsAtLeastWhatThePlainScanFinds) {
     EXPECT_TRUE(Holds(deep.found, address + std::string(" | ") + path + " | ")) << address;
   }
   EXPECT_EQ(TakeIn({path}, true, 2).found, deep.found);
+}
+
+// The addresses of one file, without where they were found.
+std::set<std::string> AddressesOf(const std::string& path, bool deep) {
+  std::set<std::string> addresses;
+  for (const std::string& line : TakeIn({path}, deep, 1).found) addresses.insert(line.substr(0, line.find(" | ")));
+  return addresses;
+}
+
+// The trees the benchmarks time (mails of a maildir store, the mixed tree, containers), small:
+// in no file does deep search find less than the plain scan. The plain scan's only extras are
+// the pieces of an address that a quoted-printable soft line break or a base64 line cuts out
+// of it, which deep search reads whole: "hler@firma.de" of "koehler@firma.de".
+TEST(DeepIntake, OnTheBenchTreesNoFileGivesLessThanThePlainScan) {
+  const testing::TempDir temp;
+  const std::vector<std::string> shapes = {"--small-mails --files 300", "--files 300 --size-mb 3", "--containers --files 60"};
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const std::string& shape = shapes[i];
+    const std::string tree = temp / ("baum" + std::to_string(i));
+    const std::string command =
+        "python3 '" QUORVEX_SOURCE_DIR "/bench/make-corpus' " + shape + " --seed 3 '" + tree + "' > /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+      if (!entry.is_regular_file()) continue;
+      ++files;
+      const std::set<std::string> deep = AddressesOf(entry.path(), true);
+      for (const std::string& address : AddressesOf(entry.path(), false)) {
+        if (deep.contains(address)) continue;
+        const bool piece = std::any_of(deep.begin(), deep.end(), [&address](const std::string& whole) {
+          return whole.find(address.substr(0, address.size() - 1)) != std::string::npos ||
+                 whole.ends_with(address);
+        });
+        EXPECT_TRUE(piece) << address << " only without deep search, in " << entry.path();
+      }
+    }
+    EXPECT_GT(files, 50u) << shape;
+  }
 }
 
 // A bomb, an encrypted and a broken archive each end with a notice naming the file; the plain
