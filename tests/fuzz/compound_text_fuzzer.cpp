@@ -8,6 +8,7 @@
 // Input: one byte (bit 0: workbook or RTF; the rest, times 97, the RTF cap), then the stream.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "deep/compressed_rtf.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  const std::uint64_t cap = std::uint64_t{switches >> 1} * 97;
+  const std::uint64_t cap = static_cast<std::uint64_t>(switches >> 1) * 97;
   const std::optional<std::string> rtf = quorvex::deep::DecompressRtf(stream, cap);
   if (rtf && rtf->size() > cap) quorvex::fuzz::Broken("RTF longer than its cap: " + std::to_string(rtf->size()));
   return 0;
