@@ -62,6 +62,7 @@ expect_text("${control}" "Version: ${VERSION}\n" "the control file")
 # The decoders' libraries come from the decoder module, which the programs load themselves.
 foreach(dependency IN ITEMS "libqt6widgets6 (>= " "libqt6gui6 (>= " "libqt6core6 (>= " "libc6 (>= " "libstdc++6 (>= "
                             "libgmime-3.0-0 (>= " "libarchive13 (>= " "libpoppler-cpp0v5 (>= "
+                            "libpoppler-glib8 (>= " "libgsf-1-114 (>= "
                             qt6-qpa-plugins fonts-liberation qt6-translations-l10n)
   expect_text("${control}" "${dependency}" "Depends")
 endforeach()
