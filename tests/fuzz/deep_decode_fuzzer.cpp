@@ -68,6 +68,15 @@ void DecodeChecked(Format format, std::string_view bytes, std::size_t piece) {
 
 }  // namespace
 
+#if QUORVEX_FUZZ_FAMILY == 5
+// libgsf loses a directory entry of a few dozen bytes inside gsf_infile_msole_new when a
+// compound file's directory is broken in certain ways (valgrind shows the whole stack): its
+// leak, bounded per file, not ours. The fuzzer's stacks end in GLib's allocator, which is
+// all a suppression can name; the sanitizer runs of the tests pass over GLib's the same way
+// (tests/lsan.supp).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libglib\n"; }
+#endif
+
 // The decoders are loaded before the first input, so that libFuzzer sees their coverage from
 // the start; without them this fuzzer would fuzz nothing, so it stops at once.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
