@@ -68,6 +68,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--sort", options.sort);
   app.add_flag("--csv", options.csv);
   app.add_flag("-d,--deep", options.deep);
+  std::string rulesText;
+  const CLI::Option* rules = app.add_option("--rules", rulesText);
   bool withSource = false;
   bool json = false;
   app.add_flag("--with-source", withSource);
@@ -110,6 +112,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     const std::optional<unsigned> count = ParseJobs(jobsText);
     if (!count) return UsageError(FormatMessageText(cli_text::kJobsValueTemplate, {std::to_string(kMostJobs)}));
     options.jobs = *count;
+  }
+  if (rules->count() > 0) {
+    if (rulesText == "heute") {
+      options.rules = AddressRules::Today;
+    } else if (rulesText != "klassisch") {
+      return UsageError(std::string(cli_text::kRulesValue));
+    }
   }
   // The last of the two said counts, as with most commands.
   if (progressOption->count() > 0 || noProgressOption->count() > 0) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "extraction/address_rules.h"
+
 namespace quorvex::cli {
 
 struct ScanOptions {
@@ -19,6 +21,7 @@ struct ScanOptions {
   unsigned jobs = 0;                         // 0: one per processor
   std::optional<bool> progress;              // not given: shown when standard error is a terminal
   bool deep = false;                         // deep search
+  AddressRules rules = AddressRules::Classic;  // --rules klassisch|heute
   // What each output line holds besides the address: nothing, where it was found as tab-separated
   // fields, or all of it as one JSON object.
   enum class Lines { Addresses, WithSource, Json };

@@ -6,14 +6,16 @@
 #include <new>
 #include <stdexcept>
 
-#include "extraction/address_rules.h"
+#include "extraction/address_letters.h"
 
 namespace quorvex {
 
 namespace {
 
+// A capital, or a byte beyond ASCII that may belong to one (today's rules fold Ü to ü as well).
 bool HasCapitals(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80; });
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ std::string_view AddressList::Key(std::string_view address, std::size_t slot) {
   if (keys_.size() <= slot) keys_.resize(AddressSet::kStage);
   std::string& key = keys_[slot];
   key.assign(address);
-  FoldCapitals(key);
+  FoldAddressText(key);
   return key;
 }
 
@@ -45,7 +47,7 @@ void AddressList::ThrowPastLastRow(std::size_t position) const {
 
 bool AddressList::Contains(std::string_view address) const {
   std::string key(address);
-  FoldCapitals(key);
+  FoldAddressText(key);
   return set_.Contains(key);
 }
 

@@ -7,6 +7,11 @@
 
 namespace quorvex {
 
+// Which rules decide what an address is: the classic ones (the default, unchanged: a-z, 0-9,
+// ".", "-", "_", 252 top-level labels), or today's (today_scanner.h: every label of today's
+// root zone, "+" and the like, letters beyond ASCII, each address whole or not at all).
+enum class AddressRules : unsigned char { Classic, Today };
+
 // a-z, 0-9, ".", "-", "_" by code. Capitals are not address characters: the scanner folds
 // them before asking.
 constexpr bool IsAddressChar(char c) noexcept {

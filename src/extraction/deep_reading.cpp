@@ -49,13 +49,15 @@ bool HasDecodingTransferEncoding(std::string_view text) {
 }  // namespace
 
 DecodedTextScanner::DecodedTextScanner(std::string_view path, FileFindings& findings, const deep::Limits& limits,
-                                       std::uint64_t pieceBytes, std::function<bool()> handOn)
+                                       std::uint64_t pieceBytes, std::function<bool()> handOn,
+                                       AddressRules rules)
     : path_(path),
       findings_(findings),
       limits_(limits),
       pieceBytes_(pieceBytes),
       handOn_(std::move(handOn)),
-      collector_(findings) {}
+      collector_(findings),
+      rules_(rules) {}
 
 void DecodedTextScanner::NumberMember() {
   collector_.SetMember(chain_.empty() ? AddressBatch::kFileItself : findings_.addresses.AddMember(chain_));
@@ -64,7 +66,7 @@ void DecodedTextScanner::NumberMember() {
 void DecodedTextScanner::BeginText(std::span<const std::string> chain) {
   chain_ = JoinedChain(chain);
   NumberMember();
-  scan_.emplace(collector_);
+  scan_.emplace(collector_, rules_);
 }
 
 bool DecodedTextScanner::Text(std::string_view window) {

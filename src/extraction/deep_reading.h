@@ -44,7 +44,8 @@ class DecodedTextScanner final : public deep::TextSink {
   // handOn: hands the findings so far on as a piece (the last field already false); false when
   // the intake is ending.
   DecodedTextScanner(std::string_view path, FileFindings& findings, const deep::Limits& limits,
-                     std::uint64_t pieceBytes, std::function<bool()> handOn);
+                     std::uint64_t pieceBytes, std::function<bool()> handOn,
+                     AddressRules rules = AddressRules::Classic);
 
   void BeginText(std::span<const std::string> chain) override;
   bool Text(std::string_view window) override;
@@ -65,6 +66,7 @@ class DecodedTextScanner final : public deep::TextSink {
   std::function<bool()> handOn_;
   std::string chain_;  // of the current text, joined for showing
   TextCollector collector_;
+  AddressRules rules_;
   std::optional<WindowedScan> scan_;
   std::uint64_t sinceHandOn_ = 0;
   bool sawAtSign_ = false;

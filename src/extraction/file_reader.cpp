@@ -48,6 +48,26 @@ deep::Format FormatOf(std::string_view head, std::string_view wholeIfKnown) {
   return format;
 }
 
+// Today's rules: what the bytes before position tell of the header lines that reach it, as a
+// scan of the file from its start would know it (id_headers.h says why this much suffices).
+IdHeaderLook IdHeaderLookBefore(ReadableFile& file, std::uint64_t position) {
+  const std::uint64_t back = std::min<std::uint64_t>(position, kIdHeaderReach + 64);
+  std::string before(static_cast<std::size_t>(back), '\0');
+  int ignored = 0;
+  const std::int64_t got = file.ReadAt(position - back, before.data(), before.size(), ignored);
+  IdHeaderLook look;
+  look.offset = position - back;
+  look.lineStart = look.offset == 0;
+  if (got != static_cast<std::int64_t>(back)) {
+    // Unreadable: nothing is known, as if the bytes before were no header.
+    look.offset = position;
+    look.lineStart = false;
+    return look;
+  }
+  PassOver(look, before);
+  return look;
+}
+
 }  // namespace
 
 ReadableFile FileOpener::Open(const std::string& path, Opening how, FolderCache& folders, int& errorNumber) const {
@@ -128,16 +148,16 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
     // The scan looks for the first "@" itself; a look of its own first would read the text up
     // to there twice.
     TextCollector collector(findings);
-    findings.hasAtSign = ScanText(text, FilterSettings{}, collector).atSigns > 0;
+    findings.hasAtSign = ScanText(text, FilterSettings{}, collector, settings_.rules).atSigns > 0;
     return true;
   }
 
   const deep::Format format = FormatOf(text, text);
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
-                             [&findings, &turn] { return turn.HandOn(findings); });
+                             [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules);
   if (deep::ScansRawBytes(format)) {
     TextCollector collector(findings);
-    WindowedScan raw(collector);
+    WindowedScan raw(collector, settings_.rules);
     deep::PlainViews views([&raw](std::string_view window) { return raw.Feed(window); }, decoded);
     views.Feed(text);
     views.Finish();
@@ -185,7 +205,7 @@ void FileReader::ScanPartWindows(const std::string& path, ReadableFile& file, st
   findings.bytes = end - begin;
   findings.last = end >= size;
   TextCollector collector(findings);
-  WindowedScan scan(collector);
+  WindowedScan scan(collector, settings_.rules);
   buffer_.Reserve(settings_.windowSize);
   bool started = index == 0;  // the first part starts at the file's first byte
   for (std::uint64_t offset = begin; offset < size;) {
@@ -217,7 +237,7 @@ void FileReader::ScanPartWindows(const std::string& path, ReadableFile& file, st
     const std::size_t endAt = end > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, window.size())) : 0;
     std::size_t from = 0;
     if (!started) {
-      while (from < endAt && !IsCutByte(window[from])) ++from;
+      while (from < endAt && !IsCutByte(window[from], settings_.rules)) ++from;
       if (from == endAt) {
         // No cut yet: when the part's end is reached without one, the text around belongs to
         // the part before, and this one is empty.
@@ -226,13 +246,14 @@ void FileReader::ScanPartWindows(const std::string& path, ReadableFile& file, st
         continue;
       }
       started = true;
+      if (settings_.rules == AddressRules::Today) scan.SetIdHeaderLook(IdHeaderLookBefore(file, offset + from));
     }
     std::size_t until = window.size();
     bool stop = false;
     if (offset + window.size() > end) {
       // Past the part's end the text goes on only to the first cut byte.
       std::size_t cut = std::max(endAt, from);
-      while (cut < window.size() && !IsCutByte(window[cut])) ++cut;
+      while (cut < window.size() && !IsCutByte(window[cut], settings_.rules)) ++cut;
       if (cut < window.size()) {
         until = cut;
         stop = true;
@@ -259,11 +280,11 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
     format = FormatOf(head, {});
   }
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
-                             [&findings, &turn] { return turn.HandOn(findings); });
+                             [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules);
 
   if (!format || deep::ScansRawBytes(*format)) {
     TextCollector collector(findings);
-    WindowedScan scan(collector);
+    WindowedScan scan(collector, settings_.rules);
     std::optional<deep::PlainViews> views;
     if (format) views.emplace([&scan](std::string_view window) { return scan.Feed(window); }, decoded);
     WindowReader reader(file, buffer_, settings_.windowSize);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "extraction/address_rules.h"
 #include "extraction/file_findings.h"
 #include "extraction/intake_host.h"
 #include "deep/deep_search.h"
@@ -55,6 +56,8 @@ struct ReadSettings {
   // copied out window by window first; the copy was a quarter of the work on a huge file. What
   // the process counts as resident then includes the parts being scanned, one per reader.
   bool mapParts = true;
+  // The rules that decide what an address is, in raw bytes, parts and decoded texts alike.
+  AddressRules rules = AddressRules::Classic;
   // Deep search: what mail parts, archives, office documents, PDFs and UTF-16 text hold,
   // decoded, within these limits.
   bool deep = false;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "extraction/address_letters.h"
+
 namespace quorvex {
 
 FilterEntry MakeFilterEntry(std::string_view typedText, bool checked) {
@@ -17,10 +19,10 @@ FilterEntry MakeFilterEntry(std::string_view typedText, bool checked) {
 
   FilterEntry entry;
   entry.checked = checked;
-  entry.fragment.reserve(trimmed.size());
-  for (const char c : trimmed) {
-    entry.fragment.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  }
+  // Capitals beyond ASCII too, as today's rules hold their addresses; the classic rules' have
+  // none, and no folding turns such a letter into ASCII, so for them nothing changes.
+  entry.fragment.assign(trimmed);
+  FoldAddressText(entry.fragment);
   return entry;
 }
 

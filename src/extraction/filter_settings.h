@@ -8,12 +8,13 @@
 namespace quorvex {
 
 struct FilterEntry {
-  std::string fragment;  // spaces trimmed, lower-cased
+  std::string fragment;  // spaces trimmed, lower-cased (FoldAddressText)
   bool checked = false;
   bool Active() const noexcept { return checked && !fragment.empty(); }
 };
 
-// As typed into the window: only the space character is trimmed, then A-Z are lower-cased.
+// As typed into the window: only the space character is trimmed, then capitals are lower-cased,
+// A-Z and those beyond ASCII (Ü to ü).
 FilterEntry MakeFilterEntry(std::string_view typedText, bool checked);
 
 struct FilterSettings {

@@ -12,6 +12,7 @@
 #endif
 
 #include "extraction/address_rules.h"
+#include "extraction/today_scanner.h"
 
 namespace quorvex {
 
@@ -284,6 +285,12 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
     }
   }
   return summary;
+}
+
+ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink, AddressRules rules) {
+  if (rules == AddressRules::Classic) return ScanText(text, filters, sink);
+  IdHeaderLook look;
+  return ScanTextToday(text, filters, sink, look);
 }
 
 }  // namespace quorvex

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "extraction/address_rules.h"
 #include "extraction/filter_settings.h"
 
 namespace quorvex {
@@ -28,5 +29,7 @@ struct ScanSummary {
 // length whatever it holds; it never yields, so a caller that must stay responsive runs it
 // off the user-interface thread and stops it through the sink.
 ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink);
+// The same with the rules chosen: a whole text, scanned from its start.
+ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink, AddressRules rules);
 
 }  // namespace quorvex

@@ -26,16 +26,31 @@ constexpr std::array<bool, 256> BuildCutTable() {
 
 constexpr std::array<bool, 256> kCut = BuildCutTable();
 
+std::array<bool, 256> BuildTodayCutTable() {
+  std::array<bool, 256> cut{};
+  for (int code = 0; code < 256; ++code) cut[static_cast<std::size_t>(code)] = IsTodayCutByte(static_cast<char>(code));
+  return cut;
+}
+
+const std::array<bool, 256> kTodayCut = BuildTodayCutTable();
+
 bool IsCut(char c) { return kCut[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
 bool IsCutByte(char c) noexcept { return IsCut(c); }
 
+bool IsCutByte(char c, AddressRules rules) noexcept {
+  return rules == AddressRules::Classic ? IsCut(c) : kTodayCut[static_cast<unsigned char>(c)];
+}
+
+WindowedScan::WindowedScan(Hooks& hooks, AddressRules rules)
+    : hooks_(hooks), rules_(rules), cut_(rules == AddressRules::Classic ? kCut.data() : kTodayCut.data()) {}
+
 bool WindowedScan::Feed(std::string_view window) {
   if (stopped_) return false;
   std::size_t first = 0;
-  while (first < window.size() && !IsCut(window[first])) ++first;
+  while (first < window.size() && !IsCutHere(window[first])) ++first;
   if (first == window.size()) {
     carry_.append(window);
     return true;
@@ -52,7 +67,7 @@ bool WindowedScan::Feed(std::string_view window) {
   }
 
   std::size_t last = window.size() - 1;
-  while (!IsCut(window[last])) --last;  // stops at first at the latest
+  while (!IsCutHere(window[last])) --last;  // stops at first at the latest
   if (last + 1 > bodyStart && !ScanPiece(window.substr(bodyStart, last + 1 - bodyStart))) return false;
   carry_.assign(window.substr(last + 1));
   return true;
@@ -68,11 +83,17 @@ bool WindowedScan::Finish() {
 
 bool WindowedScan::ScanPiece(std::string_view piece) {
   if (!sawAtSign_) {
-    if (std::memchr(piece.data(), '@', piece.size()) == nullptr) return true;
+    if (std::memchr(piece.data(), '@', piece.size()) == nullptr) {
+      // Today's rules follow the lines even before the first "@": a header seen here may hold it.
+      if (rules_ == AddressRules::Today) PassOver(look_, piece);
+      return true;
+    }
     sawAtSign_ = true;
     filters_ = hooks_.FiltersAtFirstAtSign();
   }
-  if (ScanText(piece, filters_, hooks_).stopped) stopped_ = true;
+  const ScanSummary summary = rules_ == AddressRules::Classic ? ScanText(piece, filters_, hooks_)
+                                                             : ScanTextToday(piece, filters_, hooks_, look_);
+  if (summary.stopped) stopped_ = true;
   return !stopped_;
 }
 

@@ -13,8 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "extraction/address_rules.h"
 #include "extraction/filter_settings.h"
+#include "extraction/id_headers.h"
 #include "extraction/scanner.h"
+#include "extraction/today_scanner.h"
 
 namespace quorvex {
 
@@ -22,6 +25,8 @@ namespace quorvex {
 // and not an "@". Nothing the scan does reaches across one, so a text cut right in front of
 // one scans as the two pieces do.
 bool IsCutByte(char c) noexcept;
+// The same under the rules given (IsTodayCutByte for today's).
+bool IsCutByte(char c, AddressRules rules) noexcept;
 
 class WindowedScan {
  public:
@@ -33,7 +38,11 @@ class WindowedScan {
     virtual FilterSettings FiltersAtFirstAtSign() = 0;
   };
 
-  explicit WindowedScan(Hooks& hooks) : hooks_(hooks) {}
+  explicit WindowedScan(Hooks& hooks, AddressRules rules = AddressRules::Classic);
+
+  // Today's rules: what came before the first window, when the text does not begin at the
+  // start of its file (a huge file's part).
+  void SetIdHeaderLook(const IdHeaderLook& look) noexcept { look_ = look; }
 
   // The next window, directly following the last one. False once the sink asked to stop;
   // nothing is scanned after that.
@@ -50,7 +59,12 @@ class WindowedScan {
   // Scans a piece that begins and ends where nothing reaches across.
   bool ScanPiece(std::string_view piece);
 
+  bool IsCutHere(char c) const noexcept { return cut_[static_cast<unsigned char>(c)]; }
+
   Hooks& hooks_;
+  AddressRules rules_;
+  const bool* cut_;  // the cut bytes of the rules
+  IdHeaderLook look_;
   std::string carry_;
   FilterSettings filters_;
   bool sawAtSign_ = false;

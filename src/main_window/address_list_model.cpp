@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "extraction/address_rules.h"
+#include "extraction/address_letters.h"
 #include "main_window/pictures.h"
 #include "main_window/window_texts.h"
 
@@ -42,12 +42,12 @@ QVariant AddressListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
       // Addresses hold only a-z, 0-9, ".", "-", "_" and "@".
       const std::string_view text = list_.RowText(ListPosition(index));
-      return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     case Qt::ToolTipRole: {
       const std::size_t position = ListPosition(index);
       const std::string_view text = list_.RowText(position);
-      return window_text::RowToolTip(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+      return window_text::RowToolTip(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                                      FromLocalBytes(list_.RowPath(position)), FromLocalBytes(list_.RowMember(position)));
     }
     case kSourcePathRole:
@@ -99,7 +99,7 @@ void AddressListModel::AddAddresses(std::span<const std::string> addresses) {
   for (const std::string& address : addresses) {
     // A batch holds its addresses lower-cased, as the scanner hands them over.
     key = address;
-    FoldCapitals(key);
+    FoldAddressText(key);
     batch.Append(key);
   }
   AddAddresses(batch, {});

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// Today's address rules, the choice beside the classic ones:
+// - local part: letters, digits and !#$%&'*+/=?^_`{|}~.- as an unquoted local part may hold
+//   them, and letters beyond ASCII in UTF-8; 1 to 64 bytes; no dot at its start or end and no
+//   two side by side;
+// - domain: labels of letters (also beyond ASCII), digits and "-", none beginning or ending
+//   with "-", at most 63 bytes each and 253 in all, the last one a top-level label of today's
+//   root zone;
+// - whole or nothing: a candidate that would begin or end in the middle of a word (next to a
+//   byte that is no valid UTF-8, an "@", or an apostrophe between letters) is left out, never
+//   cut down to the part that fits;
+// - left out as well: message identifiers in their headers (id_headers.h), and file names of
+//   pictures drawn for dense screens ("icon@2x.zip"), now that labels like zip are accepted.
+// Found addresses are folded to small letters, beyond ASCII too (FoldAddressText).
+#include <string_view>
+
+#include "extraction/filter_settings.h"
+#include "extraction/id_headers.h"
+#include "extraction/scanner.h"
+
+namespace quorvex {
+
+// Scans a piece of a text; look tells what came before it and learns what comes after.
+ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters, AddressSink& sink,
+                          IdHeaderLook& look);
+
+// A byte after which today's scan starts afresh: an ASCII byte that neither an address's run
+// nor an "@" may hold. Bytes from 0x80 on never are (they may be inside a letter).
+bool IsTodayCutByte(char c) noexcept;
+
+}  // namespace quorvex
