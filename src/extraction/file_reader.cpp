@@ -52,20 +52,23 @@ deep::Format FormatOf(std::string_view head, std::string_view wholeIfKnown) {
 // scan of the file from its start would know it (id_headers.h says why this much suffices).
 IdHeaderLook IdHeaderLookBefore(ReadableFile& file, std::uint64_t position) {
   const std::uint64_t back = std::min<std::uint64_t>(position, kIdHeaderReach + 64);
-  std::string before(static_cast<std::size_t>(back), '\0');
+  // A little beyond position as well: a header name that ends there is seen whole.
+  const std::uint64_t beyond = std::min<std::uint64_t>(file.SizeHint() - std::min(file.SizeHint(), position), 64);
+  std::string around(static_cast<std::size_t>(back + beyond), '\0');
   int ignored = 0;
-  const std::int64_t got = file.ReadAt(position - back, before.data(), before.size(), ignored);
+  const std::int64_t got = file.ReadAt(position - back, around.data(), around.size(), ignored);
   IdHeaderLook look;
   look.offset = position - back;
   look.lineStart = look.offset == 0;
-  if (got != static_cast<std::int64_t>(back)) {
+  if (got < static_cast<std::int64_t>(back)) {
     // Unreadable: nothing is known, as if the bytes before were no header.
     look.offset = position;
     look.lineStart = false;
     return look;
   }
-  PassOver(look, before);
-  return look;
+  around.resize(static_cast<std::size_t>(got));
+  IdHeaderTracker tracker(around, look);
+  return tracker.LookAt(static_cast<std::size_t>(back));
 }
 
 }  // namespace

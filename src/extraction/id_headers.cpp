@@ -22,9 +22,9 @@ bool StartsIdHeader(std::string_view text) noexcept {
     bool same = true;
     for (std::size_t i = 0; i < name.size() && same; ++i) same = Lower(text[i]) == name[i];
     if (!same) continue;
-    std::size_t at = name.size();
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    if (at < text.size() && text[at] == ':') return true;
+    // The ":" right behind the name: a piece of a text ends only after a byte like it, so a
+    // name and its ":" are never apart (a blank before the ":" would be).
+    if (text[name.size()] == ':') return true;
   }
   return false;
 }
@@ -64,12 +64,14 @@ bool IdHeaderTracker::InIdHeader(std::size_t position) noexcept {
   return header != IdHeaderLook::kNone && look_.offset + position - header <= kIdHeaderReach;
 }
 
-IdHeaderLook IdHeaderTracker::After() noexcept {
-  if (piece_.empty()) return look_;
+IdHeaderLook IdHeaderTracker::After() noexcept { return LookAt(piece_.size()); }
+
+IdHeaderLook IdHeaderTracker::LookAt(std::size_t position) noexcept {
+  if (position == 0) return look_;
   IdHeaderLook next;
-  next.header = HeaderOf(piece_.size() - 1);
-  next.offset = look_.offset + piece_.size();
-  next.lineStart = piece_.back() == '\n';
+  next.header = HeaderOf(position - 1);
+  next.offset = look_.offset + position;
+  next.lineStart = piece_[position - 1] == '\n';
   return next;
 }
 

@@ -26,7 +26,8 @@ struct IdHeaderLook {
   bool lineStart = true;         // the next piece begins a line
 };
 
-// True when text begins with one of the four header names, in any case, and its ":".
+// True when text begins with one of the four header names, in any case, and its ":" right
+// behind it.
 bool StartsIdHeader(std::string_view text) noexcept;
 
 // Asked about ascending positions of one piece; linear in the piece's length over all asks.
@@ -37,6 +38,9 @@ class IdHeaderTracker {
   bool InIdHeader(std::size_t position) noexcept;
   // What the next piece needs to know.
   IdHeaderLook After() noexcept;
+  // What a piece that began at position (not before the last position asked about) would
+  // need to know: the bytes from there on only served to see a header name whole.
+  IdHeaderLook LookAt(std::size_t position) noexcept;
 
  private:
   // Where the name of the header of position's logical line stands (kNone: no such header).
