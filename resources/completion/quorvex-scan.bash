@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: Korvanne Software
 # bash completion for quorvex-scan: its options after "-", file names where a path, the list
-# file or the path list is expected, nothing where a text or a number is expected.
+# file or the path list is expected, the two rule sets after --rules, nothing where a text or a
+# number is expected.
 
 _quorvex_scan() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
-  local options='-o --output --csv --sort -d --deep --with-source --json --contains --exclude
+  local options='-o --output --csv --sort -d --deep --rules --with-source --json --contains --exclude
                  --files-from -j --jobs --progress --no-progress -h --help -V --version'
 
   # After "--" every word is a path, even one that begins with "-".
@@ -21,6 +22,11 @@ _quorvex_scan() {
   case $previous in
     -o | --output | --files-from)
       COMPREPLY=()  # the shell's own file name completion, through -o default
+      return
+      ;;
+    --rules)
+      compopt +o default 2>/dev/null
+      COMPREPLY=($(compgen -W 'heute klassisch' -- "$current"))
       return
       ;;
     --contains | --exclude | -j | --jobs)

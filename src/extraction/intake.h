@@ -87,6 +87,8 @@ class Intake {
 
   // Deep search on or off, from the next intake on.
   void SetDeepSearch(bool on) noexcept { settings_.reading.deep = on; }
+  // The address rules, from the next intake on.
+  void SetRules(AddressRules rules) noexcept { settings_.reading.rules = rules; }
 
   std::int32_t ScannedFileCount() const noexcept { return scannedFileCount_; }
   // The files of the last walked folder.

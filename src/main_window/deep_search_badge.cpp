@@ -15,8 +15,11 @@ constexpr int kMargin = 3;
 
 // A child of the list, not of its viewport: the viewport's children move when it scrolls.
 DeepSearchBadge::DeepSearchBadge(QAbstractScrollArea& list)
-    : QLabel(window_text::kDeepSearchBadge, &list), viewport_(*list.viewport()) {
-  setObjectName(QStringLiteral("TiefensucheHinweis"));
+    : DeepSearchBadge(list, window_text::kDeepSearchBadge, QStringLiteral("TiefensucheHinweis"), 0) {}
+
+DeepSearchBadge::DeepSearchBadge(QAbstractScrollArea& list, const QString& text, const QString& name, int place)
+    : QLabel(text, &list), viewport_(*list.viewport()), place_(place) {
+  setObjectName(name);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // The amber and navy of the window's pictures.
   setStyleSheet(QStringLiteral("QLabel { background: #f3a61f; color: #173a6e; border: 1px solid #173a6e;"
@@ -34,7 +37,7 @@ bool DeepSearchBadge::eventFilter(QObject* watched, QEvent* event) {
 
 void DeepSearchBadge::PlaceInCorner() {
   const QRect area = viewport_.geometry();  // in the list's coordinates
-  move(area.right() + 1 - width() - kMargin, area.bottom() + 1 - height() - kMargin);
+  move(area.right() + 1 - width() - kMargin, area.bottom() + 1 - (height() + kMargin) * (place_ + 1));
   raise();
 }
 

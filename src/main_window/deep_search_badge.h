@@ -4,7 +4,8 @@
 // "Tiefensuche an": a small label in the bottom right corner of the list while deep search is
 // on. Where the user drops, so that whether archives and documents will be opened is plain
 // before a drop, not learnt from its results. It lies over the list and moves nothing; mouse
-// clicks, right clicks and drops go through it to the list.
+// clicks, right clicks and drops go through it to the list. "Heutige Adressregeln" is a badge
+// of the same kind, one place up the corner.
 #include <QLabel>
 
 class QAbstractScrollArea;
@@ -16,6 +17,9 @@ class DeepSearchBadge final : public QLabel {
 
  public:
   explicit DeepSearchBadge(QAbstractScrollArea& list);
+  // Another switch's badge: its text and name, and its place counted up from the corner (the
+  // deep-search badge is 0).
+  DeepSearchBadge(QAbstractScrollArea& list, const QString& text, const QString& name, int place);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,6 +29,7 @@ class DeepSearchBadge final : public QLabel {
   void PlaceInCorner();
 
   QWidget& viewport_;
+  int place_ = 0;
 };
 
 }  // namespace quorvex

@@ -56,6 +56,8 @@ class DropIntake final : public QObject, private IntakeHost {
   void SetFilters(FilterSettings filters) { filters_ = std::move(filters); }
   // Deep search on or off, from the next Start on.
   void SetDeepSearch(bool on) noexcept { intake_.SetDeepSearch(on); }
+  // The address rules, from the next Start on.
+  void SetRules(AddressRules rules) noexcept { intake_.SetRules(rules); }
   // A modal box has closed: an intake that had to wait may go on.
   void ResumeQuestions();
 

@@ -73,6 +73,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
   ConnectControls();
   PublishFilters();
   ApplyDeepSearch(hooks_.RestoreDeepSearch());
+  ApplyTodayRules(hooks_.RestoreTodayRules());
 
   setWindowTitle(window_text::kTitle);
   hooks_.RestoreWindowPlacement(*this);
@@ -102,6 +103,7 @@ void Form1::ConnectControls() {
   connect(controls_.listMenu, &ListMenu::sourceFolderRequested, this,
           [this](const QString& folder) { hooks_.ShowInFileManager(folder); });
   connect(controls_.listMenu, &ListMenu::deepSearchSwitched, this, &Form1::SwitchDeepSearch);
+  connect(controls_.listMenu, &ListMenu::todayRulesSwitched, this, &Form1::SwitchTodayRules);
 }
 
 std::int32_t Form1::ScannedFileCount() const noexcept { return intake_->Engine().ScannedFileCount(); }
@@ -200,6 +202,17 @@ void Form1::ApplyDeepSearch(bool on) {
   intake_->SetDeepSearch(on);
   controls_.listMenu->ShowDeepSearch(on);
   controls_.deepSearchBadge->setVisible(on);
+}
+
+void Form1::SwitchTodayRules(bool on) {
+  ApplyTodayRules(on);
+  hooks_.SaveTodayRules(on);
+}
+
+void Form1::ApplyTodayRules(bool on) {
+  intake_->SetRules(on ? AddressRules::Today : AddressRules::Classic);
+  controls_.listMenu->ShowTodayRules(on);
+  controls_.todayRulesBadge->setVisible(on);
 }
 
 void Form1::NextArrangement() { controls_.liste->SetArrangement(controls_.liste->Arrangement() + 1); }

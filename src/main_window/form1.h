@@ -91,6 +91,9 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void SwitchDeepSearch(bool on);
   // From the next drop on, in the menu and in the list's corner.
   void ApplyDeepSearch(bool on);
+  // The same for today's address rules (off: the classic ones).
+  void SwitchTodayRules(bool on);
+  void ApplyTodayRules(bool on);
   void PublishFilters();
   // Panel 2, and panel 1 with the number of rows.
   void ShowStatus(std::string_view text);

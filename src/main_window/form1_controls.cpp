@@ -87,6 +87,8 @@ Form1Controls CreateForm1Controls(QWidget& window, const Clock& clock) {
   PlaceInTwips(*c.liste, 180, 300, 6675, 2955);
   c.listMenu = new ListMenu(*c.liste);
   c.deepSearchBadge = new DeepSearchBadge(*c.liste);
+  c.todayRulesBadge =
+      new DeepSearchBadge(*c.liste, window_text::kTodayRulesBadge, QStringLiteral("AdressregelnHinweis"), 1);
   c.deleteMarked = MakePushButton(*c.frame1, 1, window_text::kDeleteMarked);
   PlaceInTwips(*c.deleteMarked, 180, 3360, 2400, 315);
   c.clearList = MakePushButton(*c.frame1, 0, window_text::kClearList);

@@ -30,6 +30,7 @@ struct Form1Controls {
   AddressListView* liste = nullptr;
   ListMenu* listMenu = nullptr;  // the context menu of Liste
   DeepSearchBadge* deepSearchBadge = nullptr;  // over Liste's corner while deep search is on
+  DeepSearchBadge* todayRulesBadge = nullptr;  // above it while today's address rules are on
   QPushButton* deleteMarked = nullptr;  // Btn(1)
   QPushButton* clearList = nullptr;     // Btn(0)
   QPushButton* saveList = nullptr;      // Btn(5)

@@ -21,6 +21,9 @@ ListMenu::ListMenu(QAbstractItemView& list) : QMenu(&list), list_(list) {
   deepSearch_->setCheckable(true);
   // triggered, not toggled: only the user's click is news; ShowDeepSearch tells nobody.
   connect(deepSearch_, &QAction::triggered, this, &ListMenu::deepSearchSwitched);
+  todayRules_ = addAction(window_text::kTodayRules);
+  todayRules_->setCheckable(true);
+  connect(todayRules_, &QAction::triggered, this, &ListMenu::todayRulesSwitched);
 
   list.setContextMenuPolicy(Qt::CustomContextMenu);
   // A scroll area gives the position in its viewport's coordinates, as indexAt wants it.
@@ -36,6 +39,8 @@ void ListMenu::OpenAt(const QPoint& pos) {
 }
 
 void ListMenu::ShowDeepSearch(bool on) { deepSearch_->setChecked(on); }
+
+void ListMenu::ShowTodayRules(bool on) { todayRules_->setChecked(on); }
 
 QString ListMenu::RowPath() const {
   return row_.isValid() ? row_.data(AddressListModel::kSourcePathRole).toString() : QString();

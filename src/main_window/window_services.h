@@ -31,8 +31,9 @@ class Dialogs {
                                      const QStringList& fileTypes) = 0;
 };
 
-// The window's placement, help, About dialog, web links, the file manager and the deep-search
-// switch, filled in by the support room. The defaults do nothing (and keep deep search off),
+// The window's placement, help, About dialog, web links, the file manager and the switches of
+// deep search and of today's address rules, filled in by the support room. The defaults do
+// nothing (and keep deep search off and the classic rules on),
 // so a window without them still works.
 class WindowHooks {
  public:
@@ -47,6 +48,9 @@ class WindowHooks {
   // Deep search as the user left it: off unless it was switched on and remembered.
   virtual bool RestoreDeepSearch() { return false; }
   virtual void SaveDeepSearch(bool on) { (void)on; }
+  // Today's address rules as the user left them: off (the classic rules) unless remembered on.
+  virtual bool RestoreTodayRules() { return false; }
+  virtual void SaveTodayRules(bool on) { (void)on; }
 };
 
 }  // namespace quorvex

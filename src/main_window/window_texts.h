@@ -73,8 +73,12 @@ inline const QString kShowSourceFolder = QStringLiteral("Fundort im Dateimanager
 inline const QString kCopySource = QStringLiteral("Fundort kopieren");
 inline const QString kDeepSearch = QStringLiteral("Tiefensuche (Archive, Office, PDF, Mail)");
 
+inline const QString kTodayRules = QStringLiteral("Heutige Adressregeln (.eu, .gov, neue Endungen, Umlaute, +)");
+
 // Shown in a corner of the list while deep search is on.
 inline const QString kDeepSearchBadge = QStringLiteral("Tiefensuche an");
+// Shown in the same corner while today's address rules are on.
+inline const QString kTodayRulesBadge = QStringLiteral("Heutige Adressregeln");
 
 // The end of a drop in which deep search passed over something (a limit, an encrypted or
 // broken member): panel 2 says how often, its tooltip says what.

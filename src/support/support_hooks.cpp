@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "support/support_hooks.h"
 
+#include "support/address_rules_setting.h"
 #include "support/deep_search_setting.h"
 #include "support/help.h"
 #include "support/information_box.h"
@@ -41,6 +42,10 @@ void SupportHooks::ShowInFileManager(const QString& folder) { ShellOpen(*opener_
 bool SupportHooks::RestoreDeepSearch() { return FetchDeepSearch(*store_); }
 
 void SupportHooks::SaveDeepSearch(bool on) { StoreDeepSearch(*store_, on); }
+
+bool SupportHooks::RestoreTodayRules() { return FetchTodayRules(*store_); }
+
+void SupportHooks::SaveTodayRules(bool on) { StoreTodayRules(*store_, on); }
 
 std::unique_ptr<WindowHooks> MakeSupportHooks() {
   return std::make_unique<SupportHooks>(SupportHooks::Parts{

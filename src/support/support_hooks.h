@@ -39,6 +39,8 @@ class SupportHooks final : public WindowHooks {
   void ShowInFileManager(const QString& folder) override;
   bool RestoreDeepSearch() override;
   void SaveDeepSearch(bool on) override;
+  bool RestoreTodayRules() override;
+  void SaveTodayRules(bool on) override;
 
   AboutDialog& About() { return about_; }
 

@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: Korvanne Software
 // The fast scanner against the plain one written straight from the rules: any difference in
 // the addresses found, their order or the number of "@" examined aborts. The same text fed in
-// windows (as big files are read) must give the same addresses too.
+// windows (as big files are read) must give the same addresses too, under the classic rules
+// and under today's (which have no reference, but must give in windows what they give whole,
+// and only addresses that are folded already and keep to their length limits).
 //
 // Input: one byte of switches (bit 0 must-contain ticked, bit 1 must-not-contain ticked,
 // bit 2 a sink that stops early, bits 3 to 7 the window size less one), the two typed filter
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extraction/address_letters.h"
 #include "extraction/filter_settings.h"
 #include "extraction/scanner.h"
 #include "extraction/windowed_scan.h"
@@ -59,9 +62,10 @@ class WindowHooks : public quorvex::WindowedScan::Hooks {
 
 // Each window in a buffer of exactly its size, so a read past a window's end is caught.
 std::vector<std::string> ScanInWindows(std::string_view text, std::size_t window,
-                                       const quorvex::FilterSettings& filters, int& fetches) {
+                                       const quorvex::FilterSettings& filters, int& fetches,
+                                       quorvex::AddressRules rules = quorvex::AddressRules::Classic) {
   WindowHooks hooks(filters);
-  quorvex::WindowedScan scan(hooks);
+  quorvex::WindowedScan scan(hooks, rules);
   for (std::size_t offset = 0; offset < text.size(); offset += window) {
     const std::vector<char> piece(text.begin() + static_cast<std::ptrdiff_t>(offset),
                                   text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), offset + window)));
@@ -112,6 +116,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           EscapeBytes(text) + "\n  reference: " + Listed(expected.addresses) +
                           "\n  windowed:  " + Listed(windowed) + ", filters fetched " + std::to_string(fetches) +
                           " times");
+  }
+
+  CollectingSink today(SIZE_MAX);
+  quorvex::ScanText(text, filters, today, quorvex::AddressRules::Today);
+  int todayFetches = 0;
+  const std::vector<std::string> todayWindowed =
+      ScanInWindows(text, window, filters, todayFetches, quorvex::AddressRules::Today);
+  if (todayWindowed != today.addresses) {
+    quorvex::fuzz::Broken("today's rules in windows of " + std::to_string(window) + " bytes differ from the whole text " +
+                          EscapeBytes(text) + "\n  whole:    " + Listed(today.addresses) +
+                          "\n  windowed: " + Listed(todayWindowed));
+  }
+  for (const std::string& address : today.addresses) {
+    std::string folded = address;
+    quorvex::FoldAddressText(folded);
+    const std::size_t at = address.find('@');
+    if (folded != address || at == 0 || at > 64 || address.size() - at - 1 > 253 || !filters.Passes(address)) {
+      quorvex::fuzz::Broken("today's rules found " + EscapeBytes(address) + " in " + EscapeBytes(text));
+    }
   }
 
   // A sink that has enough ends the scan right after the address it refused to go on from.

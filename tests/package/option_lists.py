@@ -181,6 +181,11 @@ def check_completion(shell, scan, folder, helper):
         if wrongly:
             problems.append(f"{shell} bietet für \"{line}\" Optionen an: {sorted(wrongly)}")
 
+    # After --rules the two rule sets, and nothing else.
+    rule_sets = {word for word in offered("quorvex-scan --rules ") if not word.startswith("-")}
+    if rule_sets != {"heute", "klassisch"}:
+        problems.append(f"{shell} bietet nach \"--rules\" {sorted(rule_sets)} an statt heute und klassisch")
+
     # bash leaves file names to readline's own completion (complete -o default), which a
     # function call cannot show; zsh and fish offer them themselves.
     if shell != "bash":
