@@ -60,6 +60,8 @@ class FakeHooks final : public WindowHooks {
   QStringList shownFolders;           // asked to show in the file manager, in order
   bool storedDeepSearch = false;      // what the window finds at its start
   std::vector<bool> deepSearchSaved;  // every switch the window remembered, in order
+  bool storedTodayRules = false;
+  std::vector<bool> todayRulesSaved;
   void RestoreWindowPlacement(QWidget&) override { ++restored; }
   void SaveWindowPlacement(QWidget&) override { ++saved; }
   void ShowHelp(QWidget&) override { ++help; }
@@ -68,6 +70,8 @@ class FakeHooks final : public WindowHooks {
   void ShowInFileManager(const QString& folder) override { shownFolders << folder; }
   bool RestoreDeepSearch() override { return storedDeepSearch; }
   void SaveDeepSearch(bool on) override { deepSearchSaved.push_back(on); }
+  bool RestoreTodayRules() override { return storedTodayRules; }
+  void SaveTodayRules(bool on) override { todayRulesSaved.push_back(on); }
 };
 
 // 5 July 2004, 10:24:33.
