@@ -48,27 +48,30 @@ deep::Format FormatOf(std::string_view head, std::string_view wholeIfKnown) {
   return format;
 }
 
-// Today's rules: what the bytes before position tell of the header lines that reach it, as a
-// scan of the file from its start would know it (id_headers.h says why this much suffices).
-IdHeaderLook IdHeaderLookBefore(ReadableFile& file, std::uint64_t position) {
+// Today's rules: what the bytes before position tell, as a scan of the file from its start
+// would know it: the header lines that reach it (id_headers.h says why this much suffices)
+// and the last bytes before it.
+TodayLook TodayLookBefore(ReadableFile& file, std::uint64_t position) {
   const std::uint64_t back = std::min<std::uint64_t>(position, kIdHeaderReach + 64);
   // A little beyond position as well: a header name that ends there is seen whole.
   const std::uint64_t beyond = std::min<std::uint64_t>(file.SizeHint() - std::min(file.SizeHint(), position), 64);
   std::string around(static_cast<std::size_t>(back + beyond), '\0');
   int ignored = 0;
   const std::int64_t got = file.ReadAt(position - back, around.data(), around.size(), ignored);
-  IdHeaderLook look;
-  look.offset = position - back;
-  look.lineStart = look.offset == 0;
+  TodayLook look;
+  look.headers.offset = position - back;
+  look.headers.lineStart = look.headers.offset == 0;
   if (got < static_cast<std::int64_t>(back)) {
     // Unreadable: nothing is known, as if the bytes before were no header.
-    look.offset = position;
-    look.lineStart = false;
+    look.headers.offset = position;
+    look.headers.lineStart = false;
     return look;
   }
   around.resize(static_cast<std::size_t>(got));
-  IdHeaderTracker tracker(around, look);
-  return tracker.LookAt(static_cast<std::size_t>(back));
+  IdHeaderTracker tracker(around, look.headers);
+  look.headers = tracker.LookAt(static_cast<std::size_t>(back));
+  for (std::size_t i = 1; i <= 3 && i <= back; ++i) look.before[3 - i] = around[static_cast<std::size_t>(back) - i];
+  return look;
 }
 
 }  // namespace
@@ -249,7 +252,7 @@ void FileReader::ScanPartWindows(const std::string& path, ReadableFile& file, st
         continue;
       }
       started = true;
-      if (settings_.rules == AddressRules::Today) scan.SetIdHeaderLook(IdHeaderLookBefore(file, offset + from));
+      if (settings_.rules == AddressRules::Today) scan.SetTodayLook(TodayLookBefore(file, offset + from));
     }
     std::size_t until = window.size();
     bool stop = false;

@@ -289,7 +289,7 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
 
 ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink, AddressRules rules) {
   if (rules == AddressRules::Classic) return ScanText(text, filters, sink);
-  IdHeaderLook look;
+  TodayLook look;
   return ScanTextToday(text, filters, sink, look);
 }
 

@@ -119,12 +119,39 @@ std::size_t DomainEnd(const char* data, std::size_t begin, std::size_t end) {
       stop += decoded.length;
     } else if (kind == kAt || data[stop] == '_') {
       return kLeftOut;  // joined to more of the same word
+    } else if (data[stop] == '=' && stop + 1 < end && (data[stop + 1] == '\r' || data[stop + 1] == '\n')) {
+      return kLeftOut;  // wrapped by quoted-printable: the domain goes on in the next line
     } else {
       break;
     }
     if (stop - begin > kMostDomain + 8) return kLeftOut;
   }
   return stop;
+}
+
+// The byte `back` places before position, from the piece or from what came before it.
+char ByteBefore(std::string_view piece, const TodayLook& look, std::size_t position, std::size_t back) {
+  if (position >= back) return piece[position - back];
+  const std::size_t missing = back - position;  // 1 to 3: look.before[3 - missing]
+  return missing <= 3 ? look.before[3 - missing] : '\0';
+}
+
+// A quoted-printable soft line break ("=" and a line end) right before position: what follows
+// is the rest of a word that the encoding wrapped.
+bool AfterSoftBreak(std::string_view piece, const TodayLook& look, std::size_t position) {
+  const char last = ByteBefore(piece, look, position, 1);
+  if (last == '\r') return ByteBefore(piece, look, position, 2) == '=';
+  if (last != '\n') return false;
+  const char second = ByteBefore(piece, look, position, 2);
+  return second == '=' || (second == '\r' && ByteBefore(piece, look, position, 3) == '=');
+}
+
+void KeepLastBytes(TodayLook& look, std::string_view piece) {
+  for (const char c : piece.substr(piece.size() > 3 ? piece.size() - 3 : 0)) {
+    look.before[0] = look.before[1];
+    look.before[1] = look.before[2];
+    look.before[2] = c;
+  }
 }
 
 bool LocalPartValid(std::string_view local) {
@@ -169,11 +196,11 @@ bool DomainValid(std::string_view domain, std::string& topLevel) {
 bool IsTodayCutByte(char c) noexcept { return KindOf(c) == kSeparator; }
 
 ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters, AddressSink& sink,
-                          IdHeaderLook& look) {
+                          TodayLook& look) {
   ScanSummary summary;
   const char* const data = piece.data();
   const std::size_t size = piece.size();
-  IdHeaderTracker headers(piece, look);
+  IdHeaderTracker headers(piece, look.headers);
   std::string address;
   std::string topLevel;
 
@@ -186,7 +213,7 @@ ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters,
     searchFrom = at + 1;
 
     const std::size_t localStart = LocalStart(data, 0, at);
-    if (localStart == kLeftOut || localStart == at) continue;
+    if (localStart == kLeftOut || localStart == at || AfterSoftBreak(piece, look, localStart)) continue;
     const std::size_t domainStop = DomainEnd(data, at + 1, size);
     if (domainStop == kLeftOut) continue;
     searchFrom = domainStop > at + 1 ? domainStop : at + 1;
@@ -210,8 +237,14 @@ ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters,
       break;
     }
   }
-  look = headers.After();
+  look.headers = headers.After();
+  KeepLastBytes(look, piece);
   return summary;
+}
+
+void TodayLook::PassOver(std::string_view piece) noexcept {
+  quorvex::PassOver(headers, piece);
+  KeepLastBytes(*this, piece);
 }
 
 }  // namespace quorvex

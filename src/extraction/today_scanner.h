@@ -9,7 +9,8 @@
 //   with "-", at most 63 bytes each and 253 in all, the last one a top-level label of today's
 //   root zone;
 // - whole or nothing: a candidate that would begin or end in the middle of a word (next to a
-//   byte that is no valid UTF-8, an "@", or an apostrophe between letters) is left out, never
+//   byte that is no valid UTF-8, an "@", an apostrophe between letters, or the soft line break
+//   "=" of quoted-printable text, which cuts "kaeth=\ne@office.nl" in two) is left out, never
 //   cut down to the part that fits;
 // - left out as well: message identifiers in their headers (id_headers.h), and file names of
 //   pictures drawn for dense screens ("icon@2x.zip"), now that labels like zip are accepted.
@@ -22,9 +23,18 @@
 
 namespace quorvex {
 
+// What a piece of a text needs to know of the text before it, and learns for the next piece.
+struct TodayLook {
+  IdHeaderLook headers;
+  char before[3] = {0, 0, 0};  // the three bytes before the piece, the last one nearest; 0: none
+
+  // The look for the bytes that follow piece.
+  void PassOver(std::string_view piece) noexcept;
+};
+
 // Scans a piece of a text; look tells what came before it and learns what comes after.
 ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters, AddressSink& sink,
-                          IdHeaderLook& look);
+                          TodayLook& look);
 
 // A byte after which today's scan starts afresh: an ASCII byte that neither an address's run
 // nor an "@" may hold. Bytes from 0x80 on never are (they may be inside a letter).

@@ -85,7 +85,7 @@ bool WindowedScan::ScanPiece(std::string_view piece) {
   if (!sawAtSign_) {
     if (std::memchr(piece.data(), '@', piece.size()) == nullptr) {
       // Today's rules follow the lines even before the first "@": a header seen here may hold it.
-      if (rules_ == AddressRules::Today) PassOver(look_, piece);
+      if (rules_ == AddressRules::Today) look_.PassOver(piece);
       return true;
     }
     sawAtSign_ = true;

@@ -42,7 +42,7 @@ class WindowedScan {
 
   // Today's rules: what came before the first window, when the text does not begin at the
   // start of its file (a huge file's part).
-  void SetIdHeaderLook(const IdHeaderLook& look) noexcept { look_ = look; }
+  void SetTodayLook(const TodayLook& look) noexcept { look_ = look; }
 
   // The next window, directly following the last one. False once the sink asked to stop;
   // nothing is scanned after that.
@@ -64,7 +64,7 @@ class WindowedScan {
   Hooks& hooks_;
   AddressRules rules_;
   const bool* cut_;  // the cut bytes of the rules
-  IdHeaderLook look_;
+  TodayLook look_;
   std::string carry_;
   FilterSettings filters_;
   bool sawAtSign_ = false;

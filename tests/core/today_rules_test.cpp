@@ -98,6 +98,9 @@ const Case kCases[] = {
     {"typographic apostrophe in a name", "O\xe2\x80\x99" "Brien@firma.ie", {}},
     {"ascii apostrophe in a name", "O'Brien@firma.ie", {"o'brien@firma.ie"}},
     {"invalid byte after the domain", "ab@firma.de\xfc", {}},
+    {"quoted-printable soft line breaks", "mailto:kaeth=\ne@office.nl v.becke=\r\nr@firma17.org k@fir=\nma.de x@sub.co=\r\nm.de",
+     {}},
+    {"an equals sign that is no line break", "a=\n\nk@q.de b=3Dx@y.de", {"k@q.de", "b=3dx@y.de"}},
     // Punctuation around an address is no part of it.
     {"german quotes", "\xe2\x80\x9e" "anna@firma.de\xe2\x80\x9c", {"anna@firma.de"}},
     {"single quotes", "'anna@firma.de'", {"anna@firma.de"}},
@@ -165,7 +168,8 @@ TEST(TodayRules, FiltersMatchTheFoldedForm) {
 // Pieces that put UTF-8, headers and every border of the rules next to each other.
 constexpr std::string_view kPieces[] = {
     "@", "@", ".", "-", "_", "+", "'", "a", "Z", "9", "de", "eu", "Berlin", "\xc3\xbc", "\xc3\x9c", "\xe2\x80\x9e",
-    "\xe2\x80\x99", "\xfc", "\x80", " ", "\n", "\r\n", "\n ", "<", ">", ":", "Message-ID:", "References: ",
+    "\xe2\x80\x99", "\xfc", "\x80", " ", "\n", "\r\n", "\n ", "<", ">", ":", "Message-ID:", "References: ", "=\n",
+    "=\r\n", "=",
     "ab@cd.de", "J\xc3\xbcrgen@M\xc3\xbcller.de", "x@y.gov", "icon@2x.zip", "..", std::string_view("\0", 1),
 };
 
@@ -237,7 +241,7 @@ TEST(TodayRules, SplitFilesGiveWhatWholeReadsGive) {
             "<f" + std::to_string(i) + "@y.de>\n";
     mail += "From: J\xc3\xbcrgen" + std::to_string(i % 13) + ".M\xc3\xbcller@Firma.de, k@q.eu\n\n";
     mail += i % 4 == 0 ? "j\xfcrgen@firma.de " : i % 4 == 1 ? "a+b@c.berlin." : "\xe2\x80\x9e" "x@y.gov\xe2\x80\x9c ";
-    mail += "\n";
+    mail += i % 3 == 0 ? "<a href=3D\"mailto:kaeth=\ne@office.nl\">\n" : "\n";
   }
   const std::string path = temp.WriteFile("post.mbox", mail);
 
@@ -257,6 +261,7 @@ TEST(TodayRules, SplitFilesGiveWhatWholeReadsGive) {
   ASSERT_GT(whole.events.size(), 100u);
   for (const std::string& event : whole.events) {
     ASSERT_EQ(event.find("host.de"), std::string::npos) << event;  // no message identifier
+    ASSERT_EQ(event.find("e@office.nl"), std::string::npos) << event;  // no tail of a wrapped word
   }
   for (const std::uint64_t part : {std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{100}, std::uint64_t{4096}}) {
     testing::RecordingHost split;
