@@ -18,10 +18,9 @@ struct Range {
 
 // Ascending and disjoint. The scripts of the languages whose speakers write addresses with
 // their own letters, and the marks that go with them; gaps are punctuation and symbols.
-constexpr std::array<Range, 44> kLetters = {{
+constexpr std::array<Range, 42> kLetters = {{
     {0x00AA, 0x00AA}, {0x00B5, 0x00B5}, {0x00BA, 0x00BA},
-    {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02AF},  // Latin-1 letters, Latin Extended, IPA
-    {0x02B0, 0x02C1}, {0x02C6, 0x02D1},                    // modifier letters (the apostrophe U+02BC)
+    {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x024F},  // Latin-1 letters, Latin Extended A and B
     {0x0300, 0x036F},                                      // combining diacritical marks
     {0x0370, 0x0374}, {0x0376, 0x037D}, {0x037F, 0x0385}, {0x0386, 0x0386}, {0x0388, 0x03FF},  // Greek
     {0x0400, 0x0481}, {0x0483, 0x052F},                    // Cyrillic
@@ -39,18 +38,31 @@ constexpr std::array<Range, 44> kLetters = {{
     {0xAC00, 0xD7A3},                                      // Hangul syllables
 }};
 
-bool InLetters(char32_t c) {
+// Ascending and disjoint: the blocks of punctuation, spaces and symbols.
+constexpr std::array<Range, 14> kSeparators = {{
+    {0x0080, 0x00A9}, {0x00AB, 0x00B4}, {0x00B6, 0x00B9}, {0x00BB, 0x00BF},  // Latin-1 signs, no-break space
+    {0x00D7, 0x00D7}, {0x00F7, 0x00F7},                                      // × ÷
+    {0x2000, 0x2BFF},                  // general punctuation, quotation marks, arrows, maths, shapes
+    {0x3000, 0x303F},                  // CJK punctuation
+    {0xE000, 0xF8FF},                  // private use
+    {0xFE10, 0xFE1F}, {0xFE30, 0xFE6F},  // vertical and small forms
+    {0xFF00, 0xFF0F}, {0xFFF0, 0xFFFF},  // fullwidth punctuation, specials
+    {0x1F000, 0x1FAFF},                // emoji and pictographs
+}};
+
+template <std::size_t N>
+bool InRanges(const std::array<Range, N>& ranges, char32_t c) {
   std::size_t low = 0;
-  std::size_t high = kLetters.size();
+  std::size_t high = ranges.size();
   while (low < high) {
     const std::size_t middle = (low + high) / 2;
-    if (c > kLetters[middle].last) {
+    if (c > ranges[middle].last) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  return low < kLetters.size() && c >= kLetters[low].first;
+  return low < ranges.size() && c >= ranges[low].first;
 }
 
 // Pairs of a capital at an even code point followed by its small letter.
@@ -70,8 +82,10 @@ constexpr bool OddCapitalPair(char32_t c) {
 }  // namespace
 
 bool IsAddressLetter(char32_t codePoint) noexcept {
-  return codePoint >= 0x80 && (InLetters(codePoint) || (codePoint >= 0x20000 && codePoint <= 0x2FA1F));
+  return codePoint >= 0x80 && (InRanges(kLetters, codePoint) || (codePoint >= 0x20000 && codePoint <= 0x2FA1F));
 }
+
+bool IsAddressSeparator(char32_t codePoint) noexcept { return InRanges(kSeparators, codePoint); }
 
 char32_t FoldLetter(char32_t c) noexcept {
   if (c < 0xC0) return c;

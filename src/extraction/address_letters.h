@@ -13,6 +13,12 @@ namespace quorvex {
 // quotation marks, symbols and emoji are not: they end an address.
 bool IsAddressLetter(char32_t codePoint) noexcept;
 
+// Punctuation, spaces, quotation marks, symbols and emoji above U+007F: what may stand next to
+// an address without being part of it. A code point that is neither this nor an address
+// letter (IPA, modifier letters, scripts not covered) belongs to a word the rules cannot
+// judge, and an address touching it is left out whole.
+bool IsAddressSeparator(char32_t codePoint) noexcept;
+
 // The small letter of a capital above U+007F; any other code point unchanged. Never folds to
 // ASCII (the Kelvin sign stays what it is), so a text without ASCII capitals keeps its ASCII.
 char32_t FoldLetter(char32_t codePoint) noexcept;

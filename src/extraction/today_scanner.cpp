@@ -54,6 +54,8 @@ constexpr std::array<Kind, 256> kKinds = BuildKinds();
 
 Kind KindOf(char c) { return kKinds[static_cast<unsigned char>(c)]; }
 
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Apostrophes that stand between the letters of a name (O’Brien) without being letters.
@@ -68,6 +70,15 @@ std::size_t LocalStart(const char* data, std::size_t floor, std::size_t at) {
   while (start > floor) {
     const char c = data[start - 1];
     const Kind kind = KindOf(c);
+    if (c == '/' || c == '=') {
+      // "/" and "=" end what stands before an address in running text, in a path or URL
+      // ("lists.debian.org/debian-gcc@lists.debian.org") or as a key ("DEBEMAIL=jhm@cistron.nl",
+      // "/emailAddress=support@cacert.org"); the standard allows both in a local part, but
+      // there they are all but unseen. An "=" with two hex digits is quoted-printable's escape
+      // of a byte of the word ("J=C3=BCrgen"): the word is cut, and the candidate left out.
+      if (c == '=' && start + 1 < at && IsUpperHex(data[start]) && IsUpperHex(data[start + 1])) return kLeftOut;
+      break;
+    }
     if (kind == kDomainByte || kind == kDot || kind == kLocalOnly) {
       --start;
     } else if (kind == kAt) {
@@ -83,8 +94,9 @@ std::size_t LocalStart(const char* data, std::size_t floor, std::size_t at) {
       if (!decoded.valid || decoded.length != sequence.size()) return kLeftOut;  // no valid UTF-8: a word's middle
       if (IsAddressLetter(decoded.codePoint)) {
         start = first;
-      } else if (IsNameApostrophe(decoded.codePoint) && first > floor && KindOf(data[first - 1]) != kSeparator) {
-        return kLeftOut;
+      } else if (!IsAddressSeparator(decoded.codePoint) ||
+                 (IsNameApostrophe(decoded.codePoint) && first > floor && KindOf(data[first - 1]) != kSeparator)) {
+        return kLeftOut;  // part of a word the rules cannot judge
       } else {
         break;  // a quotation mark, a space or a symbol ends the local part
       }
@@ -110,8 +122,9 @@ std::size_t DomainEnd(const char* data, std::size_t begin, std::size_t end) {
       const utf8::Decoded decoded = utf8::DecodeAt(std::string_view(data + stop, end - stop), 0);
       if (!decoded.valid) return kLeftOut;
       if (!IsAddressLetter(decoded.codePoint)) {
-        if (IsNameApostrophe(decoded.codePoint) && stop + decoded.length < end &&
-            KindOf(data[stop + decoded.length]) != kSeparator) {
+        if (!IsAddressSeparator(decoded.codePoint) ||
+            (IsNameApostrophe(decoded.codePoint) && stop + decoded.length < end &&
+             KindOf(data[stop + decoded.length]) != kSeparator)) {
           return kLeftOut;
         }
         break;

@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Today's address rules, the choice beside the classic ones:
-// - local part: letters, digits and !#$%&'*+/=?^_`{|}~.- as an unquoted local part may hold
+// - local part: letters, digits and !#$%&'*+?^_`{|}~.- as an unquoted local part may hold
 //   them, and letters beyond ASCII in UTF-8; 1 to 64 bytes; no dot at its start or end and no
-//   two side by side;
+//   two side by side; "/" and "=" (which the standard allows too) end the text before it, as
+//   they do in paths, URLs and "key=value";
 // - domain: labels of letters (also beyond ASCII), digits and "-", none beginning or ending
 //   with "-", at most 63 bytes each and 253 in all, the last one a top-level label of today's
 //   root zone;

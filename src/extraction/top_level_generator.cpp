@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: Korvanne Software
 // Builds the table of today's top-level labels from the public suffix list at build time:
 //   quorvex-top-level-generator public_suffix_list.dat today_top_level_table.cpp
-// Only the ICANN section counts, and of it only the lines that name a top-level label (no
-// "."); an internationalised label is written both as it stands (UTF-8) and in its ACE form
+// Only the ICANN section counts, and of each of its rules only the top-level label (the last
+// one); an internationalised label is written both as it stands (UTF-8) and in its ACE form
 // ("xn--..."), since a text may hold either. The labels are placed in an open-addressing hash
 // table whose slots are written out, so the program looks a label up without building
 // anything at its start.
@@ -127,7 +127,10 @@ int main(int argc, char** argv) {
     if (line.find("===END ICANN DOMAINS===") != std::string::npos) icann = false;
     if (!icann || line.empty() || line.rfind("//", 0) == 0) continue;
     line = line.substr(0, line.find_first_of(" \t"));
-    if (line.empty() || line.find_first_of(".!*") != std::string::npos) continue;
+    // Every rule ends in its top-level label; some labels stand in no rule of their own, only
+    // under others ("*.bd", "ac.za").
+    line = line.substr(line.find_last_of(".!*") == std::string::npos ? 0 : line.find_last_of(".!*") + 1);
+    if (line.empty()) continue;
     std::vector<char32_t> points;
     if (!CodePoints(line, points)) {
       std::cerr << argv[0] << ": not UTF-8: " << line << '\n';

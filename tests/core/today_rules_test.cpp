@@ -65,11 +65,15 @@ const Case kCases[] = {
     {"dots inside", "very.common@example.com", {"very.common@example.com"}},
     {"one letter", "x@example.com k@yandex.ru", {"x@example.com", "k@yandex.ru"}},
     {"plus tags", "user.name+tag+sorting@example.com", {"user.name+tag+sorting@example.com"}},
-    {"slash and bang", "name/surname@example.com mailhost!username@example.org",
-     {"name/surname@example.com", "mailhost!username@example.org"}},
+    {"bang", "mailhost!username@example.org", {"mailhost!username@example.org"}},
     {"percent", "user%example.com@example.org", {"user%example.com@example.org"}},
     {"hyphen at the end", "user-@example.org", {"user-@example.org"}},
-    {"every special", "#!$%&'*+-/=?^_`{}|~@example.org", {"#!$%&'*+-/=?^_`{}|~@example.org"}},
+    {"every special", "#!$%&'*+-?^_`{}|~@example.org", {"#!$%&'*+-?^_`{}|~@example.org"}},
+    // "/" and "=" end a path, a URL or a key before an address, as they do in running text.
+    {"paths and keys", "bugs.debian.org/debian-gcc@lists.debian.org DEBEMAIL=jhm@cistron.nl "
+                       "/CN=Root/emailAddress=Support@CAcert.org R=marja@chromium.org",
+     {"debian-gcc@lists.debian.org", "jhm@cistron.nl", "support@cacert.org", "marja@chromium.org"}},
+    {"quoted-printable escapes in a word", "J=C3=BCrgen@firma.de", {}},
     {"64 bytes", std::string_view("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa@x.de"),
      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa@x.de"}},
     // Invalid ones: nothing, not a piece of them.
@@ -95,12 +99,13 @@ const Case kCases[] = {
     {"plus", "notification+promo@blah.com", {"notification+promo@blah.com"}},
     {"latin-1 umlaut", "j\xfcrgen@firma.de", {}},
     {"stray continuation byte", "ab\x80q@firma.de", {}},
+    {"letters of no script covered", "r\xca\x9bjames@firma.de g\xca\xbd" "7jan@firma.de \xe1\x8a\xa0x@firma.de x@firma.de\xca\x9b", {}},
     {"typographic apostrophe in a name", "O\xe2\x80\x99" "Brien@firma.ie", {}},
     {"ascii apostrophe in a name", "O'Brien@firma.ie", {"o'brien@firma.ie"}},
     {"invalid byte after the domain", "ab@firma.de\xfc", {}},
     {"quoted-printable soft line breaks", "mailto:kaeth=\ne@office.nl v.becke=\r\nr@firma17.org k@fir=\nma.de x@sub.co=\r\nm.de",
      {}},
-    {"an equals sign that is no line break", "a=\n\nk@q.de b=3Dx@y.de", {"k@q.de", "b=3dx@y.de"}},
+    {"an equals sign that is no line break", "a=\n\nk@q.de", {"k@q.de"}},
     // Punctuation around an address is no part of it.
     {"german quotes", "\xe2\x80\x9e" "anna@firma.de\xe2\x80\x9c", {"anna@firma.de"}},
     {"single quotes", "'anna@firma.de'", {"anna@firma.de"}},
@@ -152,7 +157,9 @@ TEST(TodayRules, CapitalsBeyondAsciiFoldToSmallLetters) {
 
 TEST(TodayRules, TopLevelLabelsOfTodaysRootZone) {
   for (const std::string_view label : {"de", "com", "eu", "gov", "berlin", "xyz", "zip", "рф", "xn--p1ai", "中国",
-                                       "xn--fiqs8s", "vermögensberater", "xn--vermgensberater-ctb"}) {
+                                       "xn--fiqs8s", "vermögensberater", "xn--vermgensberater-ctb",
+                                       // only under rules of their own ("*.bd", "co.za")
+                                       "bd", "za", "np", "ck", "er"}) {
     EXPECT_TRUE(IsTodayTopLevel(label)) << label;
   }
   for (const std::string_view label : {"", "png", "De", "d", "comm", "xn--", "local", "yu", "example"}) {
