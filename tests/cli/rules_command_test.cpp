@@ -51,7 +51,7 @@ TEST(RulesCommand, SavedListsAndJsonKeepTheLettersAsUtf8) {
   bytes << saved.rdbuf();
   EXPECT_EQ(bytes.str(), "E-Mail-Adresse\r\nj\xc3\xbcrgen.m\xc3\xbcller@firma.de\r\n");
   EXPECT_EQ(RunQuorvexScan({"--rules", "heute", "--json", file}).out,
-            "{\"address\": \"j\xc3\xbcrgen.m\xc3\xbcller@firma.de\", \"path\": \"" + file + "\"}\n");
+            "{\"address\":\"j\xc3\xbcrgen.m\xc3\xbcller@firma.de\",\"path\":\"" + file + "\"}\n");
   // The filters fold the letters beyond ASCII as the addresses are folded.
   EXPECT_EQ(RunQuorvexScan({"--rules", "heute", "--contains", "MÜLLER", file}).out, "jürgen.müller@firma.de\n");
 }
