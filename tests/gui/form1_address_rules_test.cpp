@@ -8,20 +8,15 @@
 #include <memory>
 
 #include "gui_fakes.h"
+#include "hooks_over_store.h"
 #include "main_window/address_list_view.h"
 #include "main_window/deep_search_badge.h"
 #include "main_window/form1.h"
 #include "main_window/list_menu.h"
-#include "support/about_dialog.h"
-#include "support/information_box.h"
 #include "support/settings_store.h"
-#include "support/shell_open.h"
-#include "support/support_hooks.h"
-#include "support/version_texts.h"
-#include "support/web_endpoints.h"
-#include "util/paths.h"
 #include "window_harness.h"
 
+using quorvex::test::HooksOverStore;
 using quorvex::test::TempTree;
 using quorvex::test::WindowHarness;
 
@@ -47,20 +42,6 @@ void SwitchTodayRulesFromMenu(WindowHarness& h) {
   menu.close();
 }
 
-std::unique_ptr<quorvex::SupportHooks> HooksOverStore(const QString& iniPath) {
-  class QuietOpener final : public quorvex::UrlOpener {
-   public:
-    void Open(const QUrl&, quorvex::WindowState) override {}
-  };
-  class QuietBox final : public quorvex::InformationBox {
-   public:
-    void ShowInformation(QWidget*, const QString&) override {}
-  };
-  return std::make_unique<quorvex::SupportHooks>(quorvex::SupportHooks::Parts{
-      std::make_unique<quorvex::QtSettingsStore>(iniPath), std::make_unique<QuietOpener>(),
-      std::make_unique<QuietBox>(), quorvex::BuiltInWebEndpoints(), quorvex::ProgramFolder(),
-      &quorvex::RunningVersionTexts, &quorvex::CurrentYear});
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "gui_fakes.h"
+#include "hooks_over_store.h"
 #include "main_window/address_list_model.h"
 #include "main_window/address_list_view.h"
 #include "main_window/deep_search_badge.h"
@@ -32,6 +33,7 @@
 #include "util/paths.h"
 #include "window_harness.h"
 
+using quorvex::test::HooksOverStore;
 using quorvex::test::TempTree;
 using quorvex::test::WindowHarness;
 
@@ -75,21 +77,6 @@ void SwitchDeepSearchFromMenu(WindowHarness& h) {
   menu.close();
 }
 
-// The window over the real settings store in an INI file, with openers that show nothing.
-std::unique_ptr<quorvex::SupportHooks> HooksOverStore(const QString& iniPath) {
-  class QuietOpener final : public quorvex::UrlOpener {
-   public:
-    void Open(const QUrl&, quorvex::WindowState) override {}
-  };
-  class QuietBox final : public quorvex::InformationBox {
-   public:
-    void ShowInformation(QWidget*, const QString&) override {}
-  };
-  return std::make_unique<quorvex::SupportHooks>(quorvex::SupportHooks::Parts{
-      std::make_unique<quorvex::QtSettingsStore>(iniPath), std::make_unique<QuietOpener>(),
-      std::make_unique<QuietBox>(), quorvex::BuiltInWebEndpoints(), quorvex::ProgramFolder(),
-      &quorvex::RunningVersionTexts, &quorvex::CurrentYear});
-}
 
 }  // namespace
 
