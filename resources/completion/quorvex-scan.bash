@@ -6,7 +6,7 @@
 _quorvex_scan() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
-  local options='-o --output --csv --sort -d --deep --with-source --json --contains --exclude
+  local options='-o --output --csv --sort -d --deep --deep-timeout --with-source --json --contains --exclude
                  --files-from -j --jobs --progress --no-progress -h --help -V --version'
 
   # After "--" every word is a path, even one that begins with "-".
@@ -23,7 +23,7 @@ _quorvex_scan() {
       COMPREPLY=()  # the shell's own file name completion, through -o default
       return
       ;;
-    --contains | --exclude | -j | --jobs)
+    --contains | --exclude | -j | --jobs | --deep-timeout)
       compopt +o default 2>/dev/null
       COMPREPLY=()
       return

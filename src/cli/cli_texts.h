@@ -28,6 +28,9 @@ inline constexpr std::string_view kHelp =
     "      --sort             aufsteigend sortiert, erst nach dem Durchsuchen ausgeben\n"
     "  -d, --deep             Tiefensuche: auch in Mail-Teilen, Archiven, Office-Dateien,\n"
     "                         PDF und UTF-16-Text suchen\n"
+    "      --deep-timeout SEKUNDEN\n"
+    "                         Tiefensuche: höchstens so lange an einer Datei entpacken\n"
+    "                         (Vorgabe: 30), dann mit einer Warnung zur nächsten\n"
     "      --with-source      hinter jeder Adresse, durch Tabulatoren getrennt, die Datei\n"
     "                         und, in einem Archiv, den Eintrag, wo sie zuerst stand\n"
     "      --json             jede Adresse als JSON-Objekt mit \"address\", \"path\" und,\n"
@@ -74,6 +77,8 @@ inline constexpr std::string_view kJsonNotCsv = "--json und --csv schließen ein
 inline constexpr std::string_view kUnknownOptionTemplate = "Unbekannte Option: %1";
 inline constexpr std::string_view kOptionValueTemplate = "Die Option %1 erwartet genau einen Wert.";
 inline constexpr std::string_view kJobsValueTemplate = "Die Option --jobs erwartet eine ganze Zahl von 1 bis %1.";
+inline constexpr std::string_view kDeepTimeoutValueTemplate =
+    "Die Option --deep-timeout erwartet eine ganze Zahl von Sekunden von 1 bis %1.";
 inline constexpr std::string_view kBadCallTemplate = "Ungültiger Aufruf: %1";
 
 // %1 the path, %2 the reason.

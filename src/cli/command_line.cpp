@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cli/cli_texts.h"
+#include "util/amount_text.h"
 #include "util/message_text.h"
 #include "util/visible_bytes.h"
 
@@ -32,15 +33,19 @@ CommandLine Translated(const CLI::ParseError& error) {
   return UsageError(FormatMessageText(cli_text::kBadCallTemplate, {VisibleBytes(what)}));
 }
 
+// A day: longer is no limit at all, and the helper's processor time must not overflow.
+constexpr unsigned kMostDeepSeconds = 86'400;
+
+std::optional<unsigned> ParseWhole(const std::string& text, unsigned most) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > most) return std::nullopt;
+  return value;
+}
+
 // More would only cost memory: each job holds a file in flight.
 constexpr unsigned kMostJobs = 256;
 
-std::optional<unsigned> ParseJobs(const std::string& text) {
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMostJobs) return std::nullopt;
-  return value;
-}
 
 void Keep(const CLI::Option* option, const std::string& value, std::optional<std::string>& target) {
   if (option->count() > 0) target = value;
@@ -68,6 +73,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--sort", options.sort);
   app.add_flag("--csv", options.csv);
   app.add_flag("-d,--deep", options.deep);
+  std::string deepTimeoutText;
+  const CLI::Option* deepTimeout = app.add_option("--deep-timeout", deepTimeoutText);
   bool withSource = false;
   bool json = false;
   app.add_flag("--with-source", withSource);
@@ -107,9 +114,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Keep(contains, mustContain, options.mustContain);
   Keep(exclude, mustNotContain, options.mustNotContain);
   if (jobs->count() > 0) {
-    const std::optional<unsigned> count = ParseJobs(jobsText);
+    const std::optional<unsigned> count = ParseWhole(jobsText, kMostJobs);
     if (!count) return UsageError(FormatMessageText(cli_text::kJobsValueTemplate, {std::to_string(kMostJobs)}));
     options.jobs = *count;
+  }
+  if (deepTimeout->count() > 0) {
+    const std::optional<unsigned> seconds = ParseWhole(deepTimeoutText, kMostDeepSeconds);
+    if (!seconds) {
+      return UsageError(FormatMessageText(cli_text::kDeepTimeoutValueTemplate, {GroupedNumber(kMostDeepSeconds)}));
+    }
+    options.deepTimeout = *seconds;
   }
   // The last of the two said counts, as with most commands.
   if (progressOption->count() > 0 || noProgressOption->count() > 0) {

@@ -19,6 +19,7 @@ struct ScanOptions {
   unsigned jobs = 0;                         // 0: one per processor
   std::optional<bool> progress;              // not given: shown when standard error is a terminal
   bool deep = false;                         // deep search
+  unsigned deepTimeout = 0;                  // seconds per file for its decoder; 0: the default
   // What each output line holds besides the address: nothing, where it was found as tab-separated
   // fields, or all of it as one JSON object.
   enum class Lines { Addresses, WithSource, Json };

@@ -40,6 +40,7 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   // Asked for no number of jobs, the readers grow in number while reading waits for a disk.
   if (options.jobs == 0) settings.readersWhileWaiting = kReadersWhileWaiting;
   settings.reading.deep = options.deep;
+  if (options.deepTimeout != 0) settings.reading.deepLimits.secondsPerFile = options.deepTimeout;
   settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
   settings.turn.fileStatus = false;
   // Nothing waits for the command's consumer: a piece's addresses go on whole, uncopied.

@@ -96,6 +96,8 @@ void DecodedTextScanner::EndText() {
 }
 
 void DecodedTextScanner::Report(const deep::Notice& notice) {
+  decoderFailed_ = decoderFailed_ || notice.kind == deep::NoticeKind::TimeLimit ||
+                   notice.kind == deep::NoticeKind::MemoryLimit || notice.kind == deep::NoticeKind::DecoderCrashed;
   findings_.notices.push_back(DeepNoticeText(path_, notice, limits_));
 }
 
@@ -150,6 +152,12 @@ std::string DeepNoticeText(std::string_view path, const deep::Notice& notice, co
       return FormatMessageText(text::kDeepHeldBytesTemplate, {where, AmountText(deep::kHeldBytesLimit)});
     case deep::NoticeKind::DecodersMissing:
       return FormatMessageText(text::kDeepDecodersMissingTemplate, {where, notice.detail});
+    case deep::NoticeKind::TimeLimit:
+      return FormatMessageText(text::kDeepTimeLimitTemplate, {where, std::to_string(limits.secondsPerFile)});
+    case deep::NoticeKind::MemoryLimit:
+      return FormatMessageText(text::kDeepMemoryLimitTemplate, {where, AmountText(limits.helperMemoryBytes)});
+    case deep::NoticeKind::DecoderCrashed:
+      return FormatMessageText(text::kDeepCrashTemplate, {where});
   }
   return FormatMessageText(text::kDeepBrokenTemplate, {where});
 }

@@ -53,6 +53,8 @@ class DecodedTextScanner final : public deep::TextSink {
 
   bool SawAtSign() const noexcept { return sawAtSign_; }
   bool Stopped() const noexcept { return stopped_; }
+  // The decoding helper ended before the file did (time, memory, a crash).
+  bool DecoderFailed() const noexcept { return decoderFailed_; }
 
  private:
   // The member numbered for the current text in the findings' batch.
@@ -69,6 +71,7 @@ class DecodedTextScanner final : public deep::TextSink {
   std::uint64_t sinceHandOn_ = 0;
   bool sawAtSign_ = false;
   bool stopped_ = false;
+  bool decoderFailed_ = false;
 };
 
 // The bytes of a file held in memory.

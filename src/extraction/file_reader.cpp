@@ -135,18 +135,21 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
   const deep::Format format = FormatOf(text, text);
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); });
-  if (deep::ScansRawBytes(format)) {
+  const auto scanRaw = [&] {
     TextCollector collector(findings);
     WindowedScan raw(collector);
     deep::PlainViews views([&raw](std::string_view window) { return raw.Feed(window); }, decoded);
     views.Feed(text);
     views.Finish();
     raw.Finish();
-    findings.hasAtSign = raw.SawAtSign();
-  }
+    findings.hasAtSign = findings.hasAtSign || raw.SawAtSign();
+  };
+  if (deep::ScansRawBytes(format)) scanRaw();
   if (format != deep::Format::Plain && !decoded.Stopped()) {
     MemoryBytes bytes(text);
     deep::Decode(format, bytes, decoded, settings_.deepLimits);
+    // A mail whose decoder gave up halfway: its raw bytes are scanned as a plain file's are.
+    if (!deep::ScansRawBytes(format) && decoded.DecoderFailed()) scanRaw();
   }
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
   return true;
@@ -260,46 +263,9 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
   }
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); });
-
-  if (!format || deep::ScansRawBytes(*format)) {
-    TextCollector collector(findings);
-    WindowedScan scan(collector);
-    std::optional<deep::PlainViews> views;
-    if (format) views.emplace([&scan](std::string_view window) { return scan.Feed(window); }, decoded);
-    WindowReader reader(file, buffer_, settings_.windowSize);
-    std::uint64_t pieceStart = 0;
-    std::string_view window;
-    for (;;) {
-      int errorNumber = 0;
-      const WindowReader::Next next = reader.Read(window, errorNumber);
-      FirstBytesRead(static_cast<std::int64_t>(window.size()));
-      if (next == WindowReader::Next::End) break;
-      if (next == WindowReader::Next::Failed) {
-        if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
-          findings.end = *end;
-          return;
-        }
-        continue;
-      }
-      if (views) {
-        views->Feed(window);
-      } else {
-        scan.Feed(window);
-      }
-      findings.bytes += window.size();
-      if (reader.Offset() - pieceStart >= settings_.pieceBytes) {
-        // What was scanned so far goes on while the rest is read; an address still waiting at
-        // the window's edge belongs to the next piece.
-        findings.hasAtSign = scan.SawAtSign();
-        findings.last = false;
-        if (!turn.HandOn(findings)) return;
-        findings.Clear();
-        pieceStart = reader.Offset();
-      }
-    }
-    if (views) views->Finish();
-    scan.Finish();
-    findings.hasAtSign = scan.SawAtSign();
+  const bool scanRaw = !format || deep::ScansRawBytes(*format);
+  if (scanRaw) {
+    if (!ScanRawWindows(path, file, findings, turn, format ? &decoded : nullptr, true)) return;
   } else {
     findings.bytes = file.SizeHint();
   }
@@ -316,7 +282,55 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       }
     }
   }
+  // A mail whose decoder gave up halfway: its raw bytes are scanned as a plain file's are.
+  if (!scanRaw && decoded.DecoderFailed() &&
+      !ScanRawWindows(path, file, findings, turn, &decoded, false)) {
+    return;
+  }
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
+}
+
+bool FileReader::ScanRawWindows(const std::string& path, ReadableFile& file, FileFindings& findings,
+                                ReadTurn& turn, deep::TextSink* runs, bool countBytes) {
+  TextCollector collector(findings);
+  WindowedScan scan(collector);
+  std::optional<deep::PlainViews> views;
+  if (runs != nullptr) views.emplace([&scan](std::string_view window) { return scan.Feed(window); }, *runs);
+  WindowReader reader(file, buffer_, settings_.windowSize);
+  std::uint64_t pieceStart = 0;
+  std::string_view window;
+  for (;;) {
+    int errorNumber = 0;
+    const WindowReader::Next next = reader.Read(window, errorNumber);
+    FirstBytesRead(static_cast<std::int64_t>(window.size()));
+    if (next == WindowReader::Next::End) break;
+    if (next == WindowReader::Next::Failed) {
+      if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
+        findings.end = *end;
+        return false;
+      }
+      continue;
+    }
+    if (views) {
+      views->Feed(window);
+    } else {
+      scan.Feed(window);
+    }
+    if (countBytes) findings.bytes += window.size();
+    if (reader.Offset() - pieceStart >= settings_.pieceBytes) {
+      // What was scanned so far goes on while the rest is read; an address still waiting at
+      // the window's edge belongs to the next piece.
+      findings.hasAtSign = findings.hasAtSign || scan.SawAtSign();
+      findings.last = false;
+      if (!turn.HandOn(findings)) return false;
+      findings.Clear();
+      pieceStart = reader.Offset();
+    }
+  }
+  if (views) views->Finish();
+  scan.Finish();
+  findings.hasAtSign = findings.hasAtSign || scan.SawAtSign();
+  return true;
 }
 
 }  // namespace quorvex

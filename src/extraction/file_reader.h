@@ -111,6 +111,11 @@ class FileReader {
                        FileFindings& findings, ReadTurn& turn);
   // The rest of the file in windows; false when the intake is ending.
   void ReadInWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn);
+  // The file's raw bytes in windows, through deep search's plain views when runs is given (it
+  // takes their UTF-16 runs); countBytes: they count as the bytes read. False when the file's
+  // reading ended early (a read failure answered so, or the intake ending).
+  bool ScanRawWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn,
+                      deep::TextSink* runs, bool countBytes);
   ReadableFile Open(const std::string& path, Opening how, int& errorNumber);
 
   ReadSettings settings_;

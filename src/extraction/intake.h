@@ -87,6 +87,10 @@ class Intake {
 
   // Deep search on or off, from the next intake on.
   void SetDeepSearch(bool on) noexcept { settings_.reading.deep = on; }
+  // The seconds deep search may decode one file (0: the default), from the next intake on.
+  void SetDeepTimeout(unsigned seconds) noexcept {
+    settings_.reading.deepLimits.secondsPerFile = seconds != 0 ? seconds : deep::Limits{}.secondsPerFile;
+  }
 
   std::int32_t ScannedFileCount() const noexcept { return scannedFileCount_; }
   // The files of the last walked folder.

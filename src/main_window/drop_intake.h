@@ -56,6 +56,7 @@ class DropIntake final : public QObject, private IntakeHost {
   void SetFilters(FilterSettings filters) { filters_ = std::move(filters); }
   // Deep search on or off, from the next Start on.
   void SetDeepSearch(bool on) noexcept { intake_.SetDeepSearch(on); }
+  void SetDeepTimeout(unsigned seconds) noexcept { intake_.SetDeepTimeout(seconds); }
   // A modal box has closed: an intake that had to wait may go on.
   void ResumeQuestions();
 

@@ -73,6 +73,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
   ConnectControls();
   PublishFilters();
   ApplyDeepSearch(hooks_.RestoreDeepSearch());
+  intake_->SetDeepTimeout(hooks_.RestoreDeepTimeout());
 
   setWindowTitle(window_text::kTitle);
   hooks_.RestoreWindowPlacement(*this);

@@ -47,6 +47,8 @@ class WindowHooks {
   // Deep search as the user left it: off unless it was switched on and remembered.
   virtual bool RestoreDeepSearch() { return false; }
   virtual void SaveDeepSearch(bool on) { (void)on; }
+  // The seconds deep search may decode one file; 0: the program's default.
+  virtual unsigned RestoreDeepTimeout() { return 0; }
 };
 
 }  // namespace quorvex

@@ -42,6 +42,8 @@ bool SupportHooks::RestoreDeepSearch() { return FetchDeepSearch(*store_); }
 
 void SupportHooks::SaveDeepSearch(bool on) { StoreDeepSearch(*store_, on); }
 
+unsigned SupportHooks::RestoreDeepTimeout() { return FetchDeepTimeout(*store_); }
+
 std::unique_ptr<WindowHooks> MakeSupportHooks() {
   return std::make_unique<SupportHooks>(SupportHooks::Parts{
       std::make_unique<QtSettingsStore>(), std::make_unique<DesktopUrlOpener>(),

@@ -39,6 +39,7 @@ class SupportHooks final : public WindowHooks {
   void ShowInFileManager(const QString& folder) override;
   bool RestoreDeepSearch() override;
   void SaveDeepSearch(bool on) override;
+  unsigned RestoreDeepTimeout() override;
 
   AboutDialog& About() { return about_; }
 

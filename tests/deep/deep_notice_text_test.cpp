@@ -4,9 +4,9 @@
 // limit or reason concerned.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
-#include "deep/decoder_module.h"
 #include "deep/deep_search.h"
 #include "extraction/deep_reading.h"
 
@@ -21,6 +21,8 @@ TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
   limits.depth = 3;
   limits.membersPerContainer = 12000;
   limits.compressionRatio = 50;
+  limits.secondsPerFile = 7;
+  limits.helperMemoryBytes = 500'000'000;
   struct Case {
     deep::Notice notice;
     std::string expected;
@@ -35,17 +37,23 @@ TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
        "Tiefensuche: '/a/b.zip' enthält mehr als 12.000 Einträge; die übrigen werden übergangen."},
       {{NoticeKind::Encrypted, {"geheim.docx"}, {}},
        "Tiefensuche: '/a/b.zip \u203a geheim.docx' ist verschlüsselt und wird übergangen."},
-      {{NoticeKind::DecodersMissing, {}, {"libquorvex-deep.so: cannot open shared object file"}},
+      {{NoticeKind::DecodersMissing, {}, {"/x/deep/quorvex-decode: No such file or directory"}},
        "Tiefensuche: '/a/b.zip' wird nicht entpackt, weil sich die Decoder nicht laden lassen "
-       "(libquorvex-deep.so: cannot open shared object file)."},
+       "(/x/deep/quorvex-decode: No such file or directory)."},
+      {{NoticeKind::TimeLimit, {}, {}},
+       "Tiefensuche: '/a/b.zip': Zeitlimit von 7 s überschritten; der Rest der Datei wird übergangen, was "
+       "davor stand, wurde durchsucht."},
+      {{NoticeKind::MemoryLimit, {}, {}},
+       "Tiefensuche: '/a/b.zip': Speichergrenze überschritten (500,0 MB); der Rest der Datei wird "
+       "übergangen, was davor stand, wurde durchsucht."},
+      {{NoticeKind::DecoderCrashed, {}, {}},
+       "Tiefensuche: '/a/b.zip': Decoder abgestürzt; der Rest der Datei wird übergangen, was davor stand, "
+       "wurde durchsucht."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DeepNoticeText("/a/b.zip", c.notice, limits), c.expected);
   }
 }
-
-// The tests, like the programs, find the decoder module of their build.
-TEST(DeepNoticeText, TheDecoderModuleOfThisBuildLoads) { EXPECT_EQ(deep::LoadDecoders(), ""); }
 
 }  // namespace
 }  // namespace quorvex

@@ -40,6 +40,9 @@ const char* KindName(NoticeKind kind) {
     case NoticeKind::Broken: return "Broken";
     case NoticeKind::HeldBytesLimit: return "HeldBytesLimit";
     case NoticeKind::DecodersMissing: return "DecodersMissing";
+    case NoticeKind::TimeLimit: return "TimeLimit";
+    case NoticeKind::MemoryLimit: return "MemoryLimit";
+    case NoticeKind::DecoderCrashed: return "DecoderCrashed";
   }
   return "?";
 }
