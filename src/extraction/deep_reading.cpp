@@ -49,12 +49,14 @@ bool HasDecodingTransferEncoding(std::string_view text) {
 }  // namespace
 
 DecodedTextScanner::DecodedTextScanner(std::string_view path, FileFindings& findings, const deep::Limits& limits,
-                                       std::uint64_t pieceBytes, std::function<bool()> handOn)
+                                       std::uint64_t pieceBytes, std::function<bool()> handOn,
+                                       std::function<bool()> ending)
     : path_(path),
       findings_(findings),
       limits_(limits),
       pieceBytes_(pieceBytes),
       handOn_(std::move(handOn)),
+      ending_(std::move(ending)),
       collector_(findings) {}
 
 void DecodedTextScanner::NumberMember() {

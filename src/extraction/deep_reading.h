@@ -43,13 +43,15 @@ class DecodedTextScanner final : public deep::TextSink {
  public:
   // handOn: hands the findings so far on as a piece (the last field already false); false when
   // the intake is ending.
+  // ending: whether the intake is ending, asked while a decoder works.
   DecodedTextScanner(std::string_view path, FileFindings& findings, const deep::Limits& limits,
-                     std::uint64_t pieceBytes, std::function<bool()> handOn);
+                     std::uint64_t pieceBytes, std::function<bool()> handOn, std::function<bool()> ending = {});
 
   void BeginText(std::span<const std::string> chain) override;
   bool Text(std::string_view window) override;
   void EndText() override;
   void Report(const deep::Notice& notice) override;
+  bool StopAsked() override { return ending_ && ending_(); }
 
   bool SawAtSign() const noexcept { return sawAtSign_; }
   bool Stopped() const noexcept { return stopped_; }
@@ -65,6 +67,7 @@ class DecodedTextScanner final : public deep::TextSink {
   const deep::Limits& limits_;
   std::uint64_t pieceBytes_;
   std::function<bool()> handOn_;
+  std::function<bool()> ending_;
   std::string chain_;  // of the current text, joined for showing
   TextCollector collector_;
   std::optional<WindowedScan> scan_;

@@ -134,7 +134,7 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
 
   const deep::Format format = FormatOf(text, text);
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
-                             [&findings, &turn] { return turn.HandOn(findings); });
+                             [&findings, &turn] { return turn.HandOn(findings); }, [&turn] { return turn.Ending(); });
   const auto scanRaw = [&] {
     TextCollector collector(findings);
     WindowedScan raw(collector);
@@ -262,7 +262,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
     format = FormatOf(head, {});
   }
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
-                             [&findings, &turn] { return turn.HandOn(findings); });
+                             [&findings, &turn] { return turn.HandOn(findings); }, [&turn] { return turn.Ending(); });
   const bool scanRaw = !format || deep::ScansRawBytes(*format);
   if (scanRaw) {
     if (!ScanRawWindows(path, file, findings, turn, format ? &decoded : nullptr, true)) return;
