@@ -135,19 +135,23 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
   const deep::Format format = FormatOf(text, text);
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); });
-  if (deep::ScansRawBytes(format)) {
+  const auto scanRaw = [&] {
     TextCollector collector(findings);
     WindowedScan raw(collector);
     deep::PlainViews views([&raw](std::string_view window) { return raw.Feed(window); }, decoded);
     views.Feed(text);
     views.Finish();
     raw.Finish();
-    findings.hasAtSign = raw.SawAtSign();
-  }
+    findings.hasAtSign = findings.hasAtSign || raw.SawAtSign();
+  };
+  // A container's raw bytes are scanned only when its decoding did not stand in for them.
+  const bool container = deep::IsContainer(format);
+  if (deep::ScansRawBytes(format) && !container) scanRaw();
   if (format != deep::Format::Plain && !decoded.Stopped()) {
     MemoryBytes bytes(text);
     deep::Decode(format, bytes, decoded, settings_.deepLimits);
   }
+  if (container && !decoded.Stopped() && !decoded.DecodedWhole()) scanRaw();
   decoded.EndFile();
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
   return true;
@@ -262,7 +266,8 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); });
 
-  if (!format || deep::ScansRawBytes(*format)) {
+  // False when the reading ended (a read failure answered, or the intake is ending).
+  const auto scanRaw = [&](bool countBytes) {
     TextCollector collector(findings);
     WindowedScan scan(collector);
     std::optional<deep::PlainViews> views;
@@ -278,7 +283,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       if (next == WindowReader::Next::Failed) {
         if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
           findings.end = *end;
-          return;
+          return false;
         }
         continue;
       }
@@ -287,20 +292,26 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       } else {
         scan.Feed(window);
       }
-      findings.bytes += window.size();
+      if (countBytes) findings.bytes += window.size();
       if (reader.Offset() - pieceStart >= settings_.pieceBytes) {
         // What was scanned so far goes on while the rest is read; an address still waiting at
         // the window's edge belongs to the next piece.
-        findings.hasAtSign = scan.SawAtSign();
+        findings.hasAtSign = findings.hasAtSign || scan.SawAtSign();
         findings.last = false;
-        if (!turn.HandOn(findings)) return;
+        if (!turn.HandOn(findings)) return false;
         findings.Clear();
         pieceStart = reader.Offset();
       }
     }
     if (views) views->Finish();
     scan.Finish();
-    findings.hasAtSign = scan.SawAtSign();
+    findings.hasAtSign = findings.hasAtSign || scan.SawAtSign();
+    return true;
+  };
+  // A container's raw bytes are scanned only when its decoding did not stand in for them.
+  const bool container = format && deep::IsContainer(*format);
+  if ((!format || deep::ScansRawBytes(*format)) && !container) {
+    if (!scanRaw(true)) return;
   } else {
     findings.bytes = file.SizeHint();
   }
@@ -317,6 +328,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       }
     }
   }
+  if (container && !decoded.Stopped() && !decoded.DecodedWhole() && !scanRaw(false)) return;
   decoded.EndFile();
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
 }
