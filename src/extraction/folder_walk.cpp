@@ -36,6 +36,10 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
+bool IsSelfOrParent(const char* name) noexcept {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 bool IsPassedOver(const char* name) noexcept {
   return name[0] == '.' || std::strchr(name, '?') != nullptr;
 }
@@ -129,7 +133,10 @@ class FolderWalk {
         if (errno != 0) Report(WalkProblemKind::FolderUnlistable, folder, errno);
         return;
       }
-      if (IsPassedOver(entry->d_name)) continue;
+      if (IsPassedOver(entry->d_name)) {
+        if (hooks_.passedOver != nullptr && !IsSelfOrParent(entry->d_name)) ++*hooks_.passedOver;
+        continue;
+      }
       std::string child = prefix;
       child += entry->d_name;
       // Nothing could open it by this path: tell the caller now instead of failing later.

@@ -33,6 +33,9 @@ struct WalkHooks {
   // folder's listing named it a regular file rather than a link or something unknown, which
   // lets a reader open it without looking at it first.
   std::vector<bool>* listedRegular = nullptr;
+  // When set, counts the entries passed over for their names (beginning with "." or holding
+  // "?"); a folder's own "." and ".." are no entries of it and are not counted.
+  std::size_t* passedOver = nullptr;
 };
 
 // Appends the full paths of all files below folder to fileList; with newList set, fileList is
