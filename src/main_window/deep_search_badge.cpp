@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "main_window/deep_search_badge.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
+
+#include "main_window/address_list_view.h"
 
 #include "main_window/window_texts.h"
 
@@ -14,8 +15,8 @@ constexpr int kMargin = 3;
 }  // namespace
 
 // A child of the list, not of its viewport: the viewport's children move when it scrolls.
-DeepSearchBadge::DeepSearchBadge(QAbstractScrollArea& list)
-    : QLabel(window_text::kDeepSearchBadge, &list), viewport_(*list.viewport()) {
+DeepSearchBadge::DeepSearchBadge(AddressListView& list)
+    : QLabel(window_text::kDeepSearchBadge, &list), list_(list), viewport_(*list.viewport()) {
   setObjectName(QStringLiteral("TiefensucheHinweis"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // The amber and navy of the window's pictures.
@@ -32,9 +33,17 @@ bool DeepSearchBadge::eventFilter(QObject* watched, QEvent* event) {
   return QLabel::eventFilter(watched, event);
 }
 
+void DeepSearchBadge::Show(bool on) {
+  list_.ReserveBottom(on ? height() + 2 * kMargin : 0);
+  setVisible(on);
+  PlaceInCorner();
+}
+
+// In the strip below the viewport, at its right end; the viewport shrinks when a scroll bar
+// appears.
 void DeepSearchBadge::PlaceInCorner() {
   const QRect area = viewport_.geometry();  // in the list's coordinates
-  move(area.right() + 1 - width() - kMargin, area.bottom() + 1 - height() - kMargin);
+  move(area.right() + 1 - width() - kMargin, area.bottom() + 1 + kMargin);
   raise();
 }
 

@@ -253,7 +253,7 @@ void Form1::SwitchDeepSearch(bool on) {
 void Form1::ApplyDeepSearch(bool on) {
   intake_->SetDeepSearch(on);
   controls_.listMenu->ShowDeepSearch(on);
-  controls_.deepSearchBadge->setVisible(on);
+  controls_.deepSearchBadge->Show(on);
 }
 
 void Form1::NextArrangement() { controls_.liste->SetArrangement(controls_.liste->Arrangement() + 1); }
