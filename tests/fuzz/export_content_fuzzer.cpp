@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extraction/address_letters.h"
 #include "extraction/address_list.h"
 #include "extraction/list_export.h"
 #include "extraction/scanner.h"
@@ -38,10 +39,9 @@ std::string AddressFrom(FuzzInput& input) {
   return address;
 }
 
+// The list keeps every address with its capitals folded, those beyond ASCII too.
 std::string Lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  quorvex::FoldAddressText(text);
   return text;
 }
 
