@@ -23,7 +23,9 @@ inline constexpr std::string_view kHelp =
     "Optionen:\n"
     "  -o, --output DATEI     die Liste in DATEI schreiben wie \"Liste sichern\" im Fenster:\n"
     "                         neueste Adresse oben, jede Zeile mit CR LF beendet; eine\n"
-    "                         vorhandene Datei wird ersetzt; \"-\" ist die Standardausgabe\n"
+    "                         vorhandene Datei wird ersetzt und behält ihre Rechte; \"-\"\n"
+    "                         ist die Standardausgabe. Abgelehnt wird eine DATEI, die auch\n"
+    "                         durchsucht wird oder weitere harte Verknüpfungen hat\n"
     "      --csv              mit -o: als CSV-Datei mit der Kopfzeile \"E-Mail-Adresse\"\n"
     "      --sort             aufsteigend sortiert, erst nach dem Durchsuchen ausgeben\n"
     "  -d, --deep             Tiefensuche: auch in Mail-Teilen, Archiven, Office-Dateien,\n"
@@ -36,20 +38,33 @@ inline constexpr std::string_view kHelp =
     "                         und, in einem Archiv, den Eintrag, wo sie zuerst stand\n"
     "      --json             jede Adresse als JSON-Objekt mit \"address\", \"path\" und,\n"
     "                         in einem Archiv, \"member\"\n"
-    "      --contains TEXT    nur Adressen, die TEXT enthalten\n"
-    "      --exclude TEXT     keine Adressen, die TEXT enthalten\n"
+    "      --contains TEXT    nur Adressen, die TEXT enthalten; mehrmals angegeben: die\n"
+    "                         einen der Texte enthalten\n"
+    "      --exclude TEXT     keine Adressen, die TEXT enthalten; auch mehrmals\n"
     "                         (Leerzeichen am Rand zählen nicht, Groß-/Kleinschreibung\n"
     "                         ebenfalls nicht; ein leerer TEXT filtert nichts)\n"
     "      --files-from LISTE weitere Pfade aus der Datei LISTE lesen, \"-\" liest die\n"
     "                         Standardeingabe; ein Pfad je Zeile, oder durch Nullzeichen\n"
-    "                         getrennt wie bei find -print0 (wird selbst erkannt)\n"
+    "                         getrennt wie bei find -print0 (wird selbst erkannt); auch\n"
+    "                         mehrmals, die Listen der Reihe nach\n"
+    "      --hidden           in Verzeichnissen auch Namen durchsuchen, die mit \".\"\n"
+    "                         beginnen (etwa die Ordner von Maildir++)\n"
     "  -j, --jobs N           N Dateien zugleich lesen und durchsuchen (Vorgabe: so viele\n"
     "                         wie Prozessoren); das Ergebnis ist dasselbe wie mit -j 1\n"
+    "      --line-buffered    jede Zeile sofort ausgeben, auch in eine Pipe oder Datei\n"
+    "                         (Vorgabe, wenn die Standardausgabe ein Terminal ist)\n"
     "      --progress         den Fortschritt auf der Standardfehlerausgabe zeigen\n"
     "                         (Vorgabe, wenn diese ein Terminal ist)\n"
     "      --no-progress      keinen Fortschritt zeigen\n"
+    "  -q, --quiet            keine Meldungen zu einzelnen Pfaden und Dateien; der\n"
+    "                         Rückgabewert sagt, ob etwas nicht gelesen werden konnte\n"
+    "      --stats            am Ende eine Übersicht auf der Standardfehlerausgabe:\n"
+    "                         Dateien, Bytes, Adressen, übersprungene Pfade, Dauer\n"
     "  -h, --help             diese Hilfe zeigen\n"
     "  -V, --version          die Versionsnummer zeigen\n"
+    "\n"
+    "Eine Option mit \"=\" nimmt genau den Wert dahinter, auch einen leeren\n"
+    "(--contains= filtert nichts, -o \"\" ist ein falscher Aufruf).\n"
     "\n"
     "Nicht lesbare Pfade und Dateien werden auf der Standardfehlerausgabe gemeldet und\n"
     "übersprungen; die Suche geht weiter. Jede Meldung ist eine Zeile; Steuerzeichen in\n"
@@ -58,7 +73,10 @@ inline constexpr std::string_view kHelp =
     "Rückgabewert:\n"
     "  0  mindestens eine Adresse gefunden\n"
     "  1  keine Adresse gefunden\n"
-    "  2  falscher Aufruf, oder ein Pfad oder eine Datei konnte nicht gelesen werden\n"
+    "  2  falscher Aufruf, ein Pfad oder eine Datei konnte nicht gelesen werden, oder\n"
+    "     die Tiefensuche ist nicht verfügbar\n"
+    "  130, 143  abgebrochen mit Strg+C (SIGINT) oder SIGTERM: die bis dahin gefundenen\n"
+    "     Adressen sind ausgegeben, eine Datei von -o bleibt, wie sie war\n"
     "Wird die Ausgabe vorzeitig geschlossen (etwa mit | head), endet quorvex-scan ohne\n"
     "Meldung, und der Rückgabewert folgt denselben Regeln.\n"
     "\n"
@@ -79,7 +97,45 @@ inline constexpr std::string_view kUnknownOptionTemplate = "Unbekannte Option: %
 inline constexpr std::string_view kOptionValueTemplate = "Die Option %1 erwartet genau einen Wert.";
 inline constexpr std::string_view kJobsValueTemplate = "Die Option --jobs erwartet eine ganze Zahl von 1 bis %1.";
 inline constexpr std::string_view kRulesValue = "Die Option --rules erwartet heute oder klassisch.";
-inline constexpr std::string_view kBadCallTemplate = "Ungültiger Aufruf: %1";
+inline constexpr std::string_view kBadCall = "Ungültiger Aufruf.";
+inline constexpr std::string_view kFlagTakesNoValueTemplate = "Die Option %1 nimmt keinen Wert an.";
+inline constexpr std::string_view kEmptyOutputName = "Die Option --output erwartet einen Dateinamen, keinen leeren Text.";
+
+// -o names a file that is read as well, or that has further names: %1 the file.
+inline constexpr std::string_view kOutputIsInputTemplate =
+    "Die Ausgabedatei '%1' wird auch durchsucht; sie wird nicht ersetzt.";
+inline constexpr std::string_view kOutputHardLinkedTemplate =
+    "Die Ausgabedatei '%1' hat weitere harte Verknüpfungen (%2 Namen); sie wird nicht ersetzt, "
+    "weil die anderen Namen sonst den alten Inhalt behielten. Bitte eine andere Datei angeben "
+    "oder mit > umleiten.";
+// --deep, but the decoders cannot be started: %1 what failed.
+inline constexpr std::string_view kDeepUnavailableTemplate =
+    "Die Tiefensuche ist nicht verfügbar: %1";
+inline constexpr std::string_view kDecodersMissing =
+    "Die Decoder fehlen oder lassen sich nicht laden; die Installation ist unvollständig.";
+// A path of a path list longer than the system allows: %1 the list, %2 the limit in bytes.
+inline constexpr std::string_view kListPathTooLongTemplate =
+    "Die Pfadliste '%1' enthält einen Pfad, der länger als %2 Bytes ist; die Liste wird nicht verwendet.";
+// A dropped path that cannot be looked at: the window's text, then %1 the reason.
+inline constexpr std::string_view kRefusedReasonTemplate = "%1 Grund: %2";
+inline constexpr std::string_view kReasonNotFound = "Datei oder Verzeichnis nicht gefunden.";
+inline constexpr std::string_view kReasonDenied = "Zugriff verweigert.";
+// A file that could not be read: %1 the path, %2 the reason.
+inline constexpr std::string_view kReadFailureSkippedTemplate =
+    "Die Datei %1 konnte nicht eingelesen werden. Grund: %2 Die Datei wird ausgelassen.";
+
+// The run was interrupted: %1 the signal's name.
+inline constexpr std::string_view kInterruptedTemplate =
+    "Abgebrochen (%1); die bis dahin gefundenen Adressen sind ausgegeben.";
+inline constexpr std::string_view kInterruptedOutputKeptTemplate =
+    "Abgebrochen (%1); '%2' bleibt unverändert, die bis dahin gefundenen Adressen stehen auf "
+    "der Standardausgabe.";
+
+// --stats: %1 files read, %2 their bytes, %3 addresses found, %4 new ones, %5 paths and files
+// skipped or failed, %6 the time in seconds.
+inline constexpr std::string_view kStatsTemplate =
+    "Statistik: %1 Dateien gelesen, %2, %3 Adressen gefunden, davon %4 neu, %5 Pfade oder "
+    "Dateien übersprungen oder nicht lesbar, %6 s.";
 
 // %1 the path, %2 the reason.
 inline constexpr std::string_view kPathListUnreadableTemplate =
@@ -90,8 +146,6 @@ inline constexpr std::string_view kFolderUnlistableTemplate =
     "Warnung: Das Verzeichnis '%1' kann nicht gelesen werden und wird übersprungen.\\n%2";
 inline constexpr std::string_view kPathTooLongTemplate =
     "Warnung: Der Pfad '%1' ist zu lang und wird übersprungen.";
-// Follows the first lines of the window's read-failure message; the command answers "No".
-inline constexpr std::string_view kReadFailureSkippedTemplate = "%1\\nGrund: %2 Die Datei wird ausgelassen.";
 // The progress line: %1 files done, %2 files found, %3 and %4 the amounts of data.
 inline constexpr std::string_view kProgressTemplate = "%1 von %2 Dateien, %3 von %4";
 // The run cannot go on (no memory left); %1 the reason.

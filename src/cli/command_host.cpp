@@ -12,6 +12,7 @@ namespace quorvex::cli {
 bool CommandHost::Take(const IntakeEvent& event) {
   switch (event.kind) {
     case IntakeEvent::Kind::Found:
+      addressesFound_ += event.addresses->Size();
       return WriteNewRows(
           found_.AddAddresses(*event.addresses, lines_ == ScanOptions::Lines::Addresses ? "" : event.path));
     case IntakeEvent::Kind::Refused:
@@ -63,7 +64,7 @@ std::string OutputLines::Line(const AddressList& list, std::size_t position) {
 
 ReadFailureAnswer CommandHost::AskReadFailure(const ReadFailure& failure) {
   ClearProgress();
-  diagnostics_.ReadFailureSkipped(failure.path, ReadFailureMessage(failure.path), failure.errorNumber);
+  diagnostics_.ReadFailureSkipped(failure.path, failure.errorNumber);
   return ReadFailureAnswer::Skip;
 }
 

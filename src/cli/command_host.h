@@ -5,11 +5,13 @@
 // written at once), messages go to standard error, and a read failure is answered "skip".
 // Where each address was found is kept only when the lines are to say it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/diagnostics.h"
+#include "cli/interrupt_watch.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
 #include "extraction/address_list.h"
@@ -50,8 +52,14 @@ class CommandHost final : public IntakeHost {
   bool Take(const IntakeEvent& event) override;
   ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override;
   void ShowProgress(const ScanProgress& progress) override;
-  // Once the output has failed there is no one left to scan for.
-  bool StopRequested() override { return stream_ != nullptr && stream_->Failed(); }
+  // Once the output has failed there is no one left to scan for; and a signal ends the scan
+  // when the host is told to stop on it (an intake on the calling thread).
+  bool StopRequested() override {
+    return (stream_ != nullptr && stream_->Failed()) || (interrupts_ != nullptr && interrupts_->Signal() != 0);
+  }
+  void StopOnSignal(const InterruptWatch* interrupts) { interrupts_ = interrupts; }
+  // Addresses that passed the filters, the repeated ones included.
+  std::uint64_t AddressesFound() const noexcept { return addressesFound_; }
 
  private:
   // The new rows, in the order they were found; false once the output has failed.
@@ -65,6 +73,8 @@ class CommandHost final : public IntakeHost {
   Diagnostics& diagnostics_;
   ProgressLine* progress_;
   bool progressSharesOutput_;
+  const InterruptWatch* interrupts_ = nullptr;
+  std::uint64_t addressesFound_ = 0;
 };
 
 }  // namespace quorvex::cli

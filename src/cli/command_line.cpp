@@ -29,7 +29,7 @@ CommandLine Translated(const CLI::ParseError& error) {
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     return UsageError(FormatMessageText(cli_text::kOptionValueTemplate, {what.substr(0, what.find(": "))}));
   }
-  return UsageError(FormatMessageText(cli_text::kBadCallTemplate, {VisibleBytes(what)}));
+  return UsageError(std::string(cli_text::kBadCall));
 }
 
 // More would only cost memory: each job holds a file in flight.
@@ -42,8 +42,39 @@ std::optional<unsigned> ParseJobs(const std::string& text) {
   return value;
 }
 
-void Keep(const CLI::Option* option, const std::string& value, std::optional<std::string>& target) {
-  if (option->count() > 0) target = value;
+// "--name=VALUE" always means VALUE, even an empty one; CLI11 would take the next argument for
+// an empty VALUE, so "--output= post.mbox" replaced the mailbox with the list. Each such
+// argument before "--" is handed on as "--name" and VALUE apart. A flag given a value is a
+// wrong call. Returns the arguments to parse, or the German reason for refusing them.
+std::optional<std::string> SplitLongValues(const CLI::App& app, int argc, const char* const* argv,
+                                           std::vector<std::string>& arguments) {
+  bool pathsOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--") pathsOnly = true;
+    const std::size_t equals = argument.find('=');
+    if (pathsOnly || !argument.starts_with("--") || equals == std::string::npos) {
+      arguments.push_back(argument);
+      continue;
+    }
+    const std::string name = argument.substr(0, equals);
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr) {
+      arguments.push_back(argument);  // unknown: reported with the rest of the extras
+      continue;
+    }
+    if (option->get_expected_max() == 0) {
+      return FormatMessageText(cli_text::kFlagTakesNoValueTemplate, {VisibleBytes(name)});
+    }
+    arguments.push_back(name);
+    arguments.push_back(argument.substr(equals + 1));
+  }
+  return std::nullopt;
+}
+
+// The options that may be given more than once collect one value each time.
+CLI::Option* Repeatable(CLI::Option* option) {
+  return option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 }  // namespace
@@ -55,35 +86,47 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   bool help = false;
   bool version = false;
-  std::string filesFrom, mustContain, mustNotContain, outputFile;
+  std::string outputFile;
   CommandLine result;
   ScanOptions& options = result.options;
 
   app.add_flag("-h,--help", help);
   app.add_flag("-V,--version", version);
   const CLI::Option* output = app.add_option("-o,--output", outputFile);
-  const CLI::Option* from = app.add_option("--files-from", filesFrom);
-  const CLI::Option* contains = app.add_option("--contains", mustContain);
-  const CLI::Option* exclude = app.add_option("--exclude", mustNotContain);
+  Repeatable(app.add_option("--files-from", options.filesFrom));
+  const CLI::Option* contains = Repeatable(app.add_option("--contains", options.mustContain));
+  const CLI::Option* exclude = Repeatable(app.add_option("--exclude", options.mustNotContain));
   app.add_flag("--sort", options.sort);
   app.add_flag("--csv", options.csv);
   app.add_flag("-d,--deep", options.deep);
   std::string rulesText;
   const CLI::Option* rules = app.add_option("--rules", rulesText);
+  app.add_flag("--hidden", options.hidden);
+  app.add_flag("-q,--quiet", options.quiet);
+  app.add_flag("--stats", options.stats);
+  app.add_flag("--line-buffered", options.lineBuffered);
   bool withSource = false;
   bool json = false;
   app.add_flag("--with-source", withSource);
   app.add_flag("--json", json);
   std::string jobsText;
-  const CLI::Option* jobs = app.add_option("-j,--jobs", jobsText);
+  // Given twice, the last counts, as with make and other tools.
+  const CLI::Option* jobs =
+      app.add_option("-j,--jobs", jobsText)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   bool progress = false;
   bool noProgress = false;
   const CLI::Option* progressOption = app.add_flag("--progress", progress);
   const CLI::Option* noProgressOption = app.add_flag("--no-progress", noProgress);
   app.add_option("paths", options.paths);
 
+  std::vector<std::string> arguments;
+  if (const std::optional<std::string> refused = SplitLongValues(app, argc, argv, arguments)) {
+    return UsageError(*refused);
+  }
+  // CLI11 takes the arguments from the back.
+  std::reverse(arguments.begin(), arguments.end());
   try {
-    app.parse(argc, argv);
+    app.parse(arguments);
   } catch (const CLI::ParseError& error) {
     return Translated(error);
   }
@@ -104,10 +147,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (separator != extras.end()) options.paths.insert(options.paths.end(), separator + 1, extras.end());
 
-  Keep(output, outputFile, options.outputFile);
-  Keep(from, filesFrom, options.filesFrom);
-  Keep(contains, mustContain, options.mustContain);
-  Keep(exclude, mustNotContain, options.mustNotContain);
+  if (output->count() > 0) {
+    // An empty name is a mistake in the calling script, never a file to replace.
+    if (outputFile.empty()) return UsageError(std::string(cli_text::kEmptyOutputName));
+    options.outputFile = outputFile;
+  }
+  // Given with an empty text, the box is ticked but filters nothing, as in the window.
+  if (contains->count() > 0 && options.mustContain.empty()) options.mustContain.emplace_back();
+  if (exclude->count() > 0 && options.mustNotContain.empty()) options.mustNotContain.emplace_back();
   if (jobs->count() > 0) {
     const std::optional<unsigned> count = ParseJobs(jobsText);
     if (!count) return UsageError(FormatMessageText(cli_text::kJobsValueTemplate, {std::to_string(kMostJobs)}));
@@ -128,7 +175,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     });
     options.progress = *last == progressOption;
   }
-  if (options.paths.empty() && !options.filesFrom) return UsageError(std::string(cli_text::kNoPathGiven));
+  if (options.paths.empty() && options.filesFrom.empty()) return UsageError(std::string(cli_text::kNoPathGiven));
   if (options.csv && !options.outputFile) return UsageError(std::string(cli_text::kCsvNeedsOutput));
   if (withSource && json) return UsageError(std::string(cli_text::kSourceFormsExclusive));
   if (json && options.csv) return UsageError(std::string(cli_text::kJsonNotCsv));

@@ -12,16 +12,22 @@ namespace quorvex::cli {
 
 struct ScanOptions {
   std::vector<std::string> paths;            // in the order given
-  std::optional<std::string> filesFrom;      // "-" is standard input
-  std::optional<std::string> mustContain;    // given = the window's check box ticked
-  std::optional<std::string> mustNotContain;
-  std::optional<std::string> outputFile;
+  std::vector<std::string> filesFrom;        // the lists, in order; "-" is standard input
+  // Given at all = the window's check box ticked; an address passes with any of the texts it
+  // must contain and none of those it must not.
+  std::vector<std::string> mustContain;
+  std::vector<std::string> mustNotContain;
+  std::optional<std::string> outputFile;     // never empty
   bool sort = false;
   bool csv = false;
   unsigned jobs = 0;                         // 0: one per processor
   std::optional<bool> progress;              // not given: shown when standard error is a terminal
   bool deep = false;                         // deep search
   AddressRules rules = AddressRules::Classic;  // --rules klassisch|heute
+  bool hidden = false;                       // folder walks take names beginning with "." too
+  bool quiet = false;                        // no message about single paths and files
+  bool stats = false;                        // a summary on standard error at the end
+  bool lineBuffered = false;                 // each line written at once, whatever the output is
   // What each output line holds besides the address: nothing, where it was found as tab-separated
   // fields, or all of it as one JSON object.
   enum class Lines { Addresses, WithSource, Json };

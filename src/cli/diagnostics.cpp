@@ -2,6 +2,11 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "cli/diagnostics.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
 #include <string>
 
 #include "cli/cli_texts.h"
@@ -18,11 +23,39 @@ void Diagnostics::Problem(std::string_view text) {
   Write(text);
 }
 
-void Diagnostics::StopMessage(const std::string& text) { Problem(WithVisibleStopPath(text)); }
+void Diagnostics::Skip(std::string_view text) {
+  hadProblems_ = true;
+  ++skipped_;
+  if (!quiet_) Write(text);
+}
 
-void Diagnostics::ReadFailureSkipped(const std::string& path, const std::string& question, int errorNumber) {
-  Problem(FormatMessageText(cli_text::kReadFailureSkippedTemplate,
-                            {ReadFailureStatement(path, question), DescribeErrorNumber(errorNumber)}));
+void Diagnostics::StopMessage(const std::string& text) {
+  const std::optional<std::string> path = UnreadablePathOf(text);
+  if (!path) {
+    Skip(WithVisibleStopPath(text));
+    return;
+  }
+  // The window says only that the path cannot be reached; on the command line the reason
+  // tells a typo from a permission.
+  struct stat info {};
+  const int errorNumber = ::stat(path->c_str(), &info) == 0 ? 0 : errno;
+  std::string_view reason;
+  std::string described;
+  if (errorNumber == ENOENT || errorNumber == ENOTDIR || path->empty()) {
+    reason = cli_text::kReasonNotFound;
+  } else if (errorNumber == EACCES || errorNumber == EPERM) {
+    reason = cli_text::kReasonDenied;
+  } else if (errorNumber != 0) {
+    described = DescribeErrorNumber(errorNumber);
+    reason = described;
+  }
+  const std::string visible = WithVisibleStopPath(text);
+  Skip(reason.empty() ? visible : FormatMessageText(cli_text::kRefusedReasonTemplate, {visible, reason}));
+}
+
+void Diagnostics::ReadFailureSkipped(const std::string& path, int errorNumber) {
+  // Not the window's guess that another program holds the file open: the reason is known.
+  Skip(FormatMessageText(cli_text::kReadFailureSkippedTemplate, {VisibleBytes(path), DescribeErrorNumber(errorNumber)}));
 }
 
 void Diagnostics::WalkProblem(const quorvex::WalkProblem& problem) {
@@ -30,13 +63,13 @@ void Diagnostics::WalkProblem(const quorvex::WalkProblem& problem) {
   const std::string reason = DescribeErrorNumber(problem.errorNumber);
   switch (problem.kind) {
     case WalkProblemKind::EntryUnreadable:
-      Problem(FormatMessageText(cli_text::kEntryUnreadableTemplate, {path, reason}));
+      Skip(FormatMessageText(cli_text::kEntryUnreadableTemplate, {path, reason}));
       break;
     case WalkProblemKind::FolderUnlistable:
-      Problem(FormatMessageText(cli_text::kFolderUnlistableTemplate, {path, reason}));
+      Skip(FormatMessageText(cli_text::kFolderUnlistableTemplate, {path, reason}));
       break;
     case WalkProblemKind::PathTooLong:
-      Problem(FormatMessageText(cli_text::kPathTooLongTemplate, {path}));
+      Skip(FormatMessageText(cli_text::kPathTooLongTemplate, {path}));
       break;
   }
 }

@@ -50,12 +50,13 @@ std::string WithVisibleStopPath(const std::string& text) {
   return text;
 }
 
-std::string ReadFailureStatement(const std::string& path, const std::string& question) {
-  // Rebuilt around the visible path: in the question as asked, a carriage return of the path
-  // could not be told from the one that ends the statement.
-  std::string statement = question == ReadFailureMessage(path) ? ReadFailureMessage(VisibleBytes(path)) : question;
-  statement.resize(std::min(statement.size(), statement.find('\r')));
-  return statement;
+std::optional<std::string> UnreadablePathOf(std::string_view text) {
+  const std::string_view before = text::kPathUnreadableBefore;
+  const std::string_view after = text::kPathUnreadableAfter;
+  if (text.size() < before.size() + after.size() || !text.starts_with(before) || !text.ends_with(after)) {
+    return std::nullopt;
+  }
+  return std::string(text.substr(before.size(), text.size() - before.size() - after.size()));
 }
 
 }  // namespace quorvex::cli

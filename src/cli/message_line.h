@@ -7,6 +7,7 @@
 // spaces. The names in a message are made visible (util/visible_bytes.h) before they are put
 // into it, so a carriage return or escape character in a file name can neither split the line
 // nor overwrite it on a terminal.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,8 @@ std::string MessageLine(std::string_view text);
 // Verzeichnisname '...'"), with the path made visible. Another text is returned unchanged.
 std::string WithVisibleStopPath(const std::string& text);
 
-// The window's read-failure question for path, without its part about the buttons (which a
-// command cannot press), with the path made visible.
-std::string ReadFailureStatement(const std::string& path, const std::string& question);
+// The path of a refusal "Auf die Datei '...' kann nicht zugegriffen werden", as it was given;
+// nothing for another text.
+std::optional<std::string> UnreadablePathOf(std::string_view text);
 
 }  // namespace quorvex::cli

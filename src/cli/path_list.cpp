@@ -6,54 +6,101 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <limits>
 
 #include "util/unique_fd.h"
 
 namespace quorvex::cli {
-namespace {
 
-// Standard input may be a pipe of unknown length, so the list is read to its end in pieces.
-bool ReadAll(int fd, std::string& text, int& errorNumber) {
+PathListSplitter::PathListSplitter(std::vector<std::string>& paths, std::size_t longestPath)
+    : paths_(paths), longestPath_(longestPath) {}
+
+bool PathListSplitter::Feed(std::string_view piece) {
+  if (tooLong_) return false;
+  if (!nulSeparated_) {
+    const std::size_t nul = piece.find('\0');
+    if (nul == std::string_view::npos) return Take(piece);
+    // Up to here the lines were parts of one name: they are joined again.
+    if (!Take(piece.substr(0, nul))) return false;
+    std::string joined;
+    for (const std::string& line : lines_) {
+      joined += line;
+      joined += '\n';
+    }
+    joined += open_;
+    lines_.clear();
+    open_.clear();
+    nulSeparated_ = true;
+    if (joined.size() >= longestPath_) return !(tooLong_ = true);
+    if (!joined.empty()) paths_.push_back(std::move(joined));
+    piece.remove_prefix(nul + 1);
+  }
+  return Take(piece);
+}
+
+bool PathListSplitter::Take(std::string_view piece) {
+  const char separator = nulSeparated_ ? '\0' : '\n';
+  while (!piece.empty()) {
+    const std::size_t end = piece.find(separator);
+    const std::string_view part = piece.substr(0, end);
+    if (open_.size() + part.size() >= longestPath_) return !(tooLong_ = true);
+    open_.append(part);
+    if (end == std::string_view::npos) break;
+    if (nulSeparated_) {
+      if (!open_.empty()) paths_.push_back(std::move(open_));
+    } else {
+      lines_.push_back(std::move(open_));
+    }
+    open_.clear();
+    piece.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+bool PathListSplitter::Finish() {
+  if (tooLong_) return false;
+  if (!nulSeparated_) {
+    for (std::string& line : lines_) {
+      if (!line.empty()) paths_.push_back(std::move(line));
+    }
+    lines_.clear();
+  }
+  if (!open_.empty()) paths_.push_back(std::move(open_));
+  open_.clear();
+  return true;
+}
+
+void SplitPathList(std::string_view text, std::vector<std::string>& paths) {
+  PathListSplitter splitter(paths, std::numeric_limits<std::size_t>::max());
+  splitter.Feed(text);
+  splitter.Finish();
+}
+
+PathListResult ReadPathList(const std::string& source, std::vector<std::string>& paths, int& errorNumber) {
+  UniqueFd opened;
+  if (source != "-") {
+    opened = UniqueFd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!opened.Valid()) {
+      errorNumber = errno;
+      return PathListResult::Unreadable;
+    }
+  }
+  const int fd = source == "-" ? STDIN_FILENO : opened.Get();
+  // A path the system can open is shorter than PATH_MAX, its terminating NUL included.
+  PathListSplitter splitter(paths, PATH_MAX);
   char buffer[65536];
   for (;;) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count == 0) return true;
+    if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
       errorNumber = errno;
-      return false;
+      return PathListResult::Unreadable;
     }
-    text.append(buffer, static_cast<std::size_t>(count));
+    if (!splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(count)))) return PathListResult::PathTooLong;
   }
-}
-
-}  // namespace
-
-void SplitPathList(std::string_view text, std::vector<std::string>& paths) {
-  const char separator = text.find('\0') != std::string_view::npos ? '\0' : '\n';
-  while (!text.empty()) {
-    const std::size_t end = text.find(separator);
-    const std::string_view entry = text.substr(0, end);
-    if (!entry.empty()) paths.emplace_back(entry);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-}
-
-bool ReadPathList(const std::string& source, std::vector<std::string>& paths, int& errorNumber) {
-  std::string text;
-  if (source == "-") {
-    if (!ReadAll(STDIN_FILENO, text, errorNumber)) return false;
-  } else {
-    UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) {
-      errorNumber = errno;
-      return false;
-    }
-    if (!ReadAll(fd.Get(), text, errorNumber)) return false;
-  }
-  SplitPathList(text, paths);
-  return true;
+  return splitter.Finish() ? PathListResult::Read : PathListResult::PathTooLong;
 }
 
 }  // namespace quorvex::cli

@@ -5,17 +5,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli_texts.h"
 #include "cli/command_host.h"
 #include "cli/diagnostics.h"
+#include "cli/interrupt_watch.h"
+#include "cli/output_guard.h"
 #include "cli/output_stream.h"
 #include "cli/output_target.h"
 #include "cli/path_list.h"
 #include "cli/progress_line.h"
+#include "cli/run_summary.h"
+#include "deep/decoder_module.h"
 #include "extraction/address_list.h"
 #include "extraction/intake.h"
 #include "extraction/list_export.h"
@@ -26,10 +33,18 @@
 namespace quorvex::cli {
 namespace {
 
-// Given on the command line means ticked; the text is treated as if typed into the window.
+std::vector<FilterEntry> EntriesOf(const std::vector<std::string>& texts) {
+  std::vector<FilterEntry> entries;
+  for (const std::string& text : texts) entries.push_back(MakeFilterEntry(text, true));
+  return entries;
+}
+
+// Given on the command line means ticked; each text is treated as if typed into the window.
 FilterSettings FiltersOf(const ScanOptions& options) {
-  return FilterSettings{MakeFilterEntry(options.mustContain.value_or(""), options.mustContain.has_value()),
-                        MakeFilterEntry(options.mustNotContain.value_or(""), options.mustNotContain.has_value())};
+  FilterSettings filters;
+  filters.alsoContain = EntriesOf(options.mustContain);
+  filters.alsoNotContain = EntriesOf(options.mustNotContain);
+  return filters;
 }
 
 // The command reads the real files itself, spread over the jobs asked for; it shows no status
@@ -46,6 +61,7 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   // Nothing waits for the command's consumer: a piece's addresses go on whole, uncopied.
   settings.turn.addressesAtOnce = 0;
   settings.namedStreams = true;
+  settings.walkHidden = options.hidden;
   // The consumer goes first, if only a little: it takes a huge file's parts in order, and
   // while it waits for a processor the readers fill the few places for parts scanned ahead and
   // stop, so a processor went idle now and then.
@@ -59,6 +75,14 @@ void WriteSorted(AddressList& found, const ScanOptions& options, OutputStream& o
   OutputLines lines(options.lines);
   for (std::size_t position = 0; position < found.RowCount(); ++position) {
     if (!out.WriteLine(lines.Line(found, position))) return;
+  }
+}
+
+// In the order found: the list's rows from the bottom.
+void WriteInOrderFound(AddressList& found, const ScanOptions& options, OutputStream& out) {
+  OutputLines lines(options.lines);
+  for (std::size_t i = found.RowCount(); i-- > 0;) {
+    if (!out.WriteLine(lines.Line(found, i))) return;
   }
 }
 
@@ -90,21 +114,101 @@ void WriteListFile(AddressList& found, const ScanOptions& options, Diagnostics& 
   if (!problem.empty()) diagnostics.Problem(problem);
 }
 
+// The given paths and those of the lists, in order; false (with the message said) when a list
+// cannot be used.
+bool CollectPaths(const ScanOptions& options, std::vector<std::string>& paths, Diagnostics& diagnostics) {
+  paths = options.paths;
+  for (const std::string& list : options.filesFrom) {
+    int errorNumber = 0;
+    switch (ReadPathList(list, paths, errorNumber)) {
+      case PathListResult::Read:
+        break;
+      case PathListResult::Unreadable:
+        diagnostics.Problem(FormatMessageText(cli_text::kPathListUnreadableTemplate,
+                                              {VisibleBytes(list), DescribeErrorNumber(errorNumber)}));
+        return false;
+      case PathListResult::PathTooLong:
+        diagnostics.Problem(FormatMessageText(cli_text::kListPathTooLongTemplate,
+                                              {VisibleBytes(list), std::to_string(PATH_MAX - 1)}));
+        return false;
+    }
+  }
+  return true;
+}
+
+// The intake on reader threads, its results taken on this one. Between the intake's wake-ups
+// the loop waits on the interrupt pipe, so a signal is seen at once. True when the intake ran
+// to its end (or was stopped by the host); false after a signal, with the threads left running:
+// the caller writes what was found and ends the process.
+bool TakeInUntilSignal(Intake& intake, const std::vector<std::string>& paths, CommandHost& host,
+                       const InterruptWatch& interrupts) {
+  using Clock = std::chrono::steady_clock;
+  try {
+    intake.Start(paths, [&interrupts] { interrupts.Wake(); });
+  } catch (const std::system_error&) {
+    // The system gives no more threads: the intake runs on this one (TakeIn falls back).
+    host.StopOnSignal(&interrupts);
+    intake.TakeIn(paths, host);
+    return interrupts.Signal() == 0;
+  }
+  for (;;) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(100);
+    if (intake.Drain(host, until)) return true;
+    if (interrupts.Signal() != 0) {
+      // What is ready goes out too, in order, within a moment; then the run ends.
+      intake.Drain(host, Clock::now() + std::chrono::milliseconds(500));
+      return false;
+    }
+    // Drain used up its time with more at hand: no waiting then.
+    if (Clock::now() < until) interrupts.Wait(100);
+  }
+}
+
+// After a signal: everything found goes out, an -o file stays as it was, and the process ends
+// at once, without waiting for readers that may hang on a stream.
+[[noreturn]] void EndInterrupted(AddressList& found, const ScanOptions& options, OutputStream& out,
+                                 Diagnostics& diagnostics, const RunSummary& summary, int signal) {
+  if (options.outputFile || options.sort) {
+    if (options.sort) {
+      WriteSorted(found, options, out);
+    } else {
+      WriteInOrderFound(found, options, out);
+    }
+  }
+  out.Flush();
+  if (options.stats) diagnostics.Write(summary.Text());
+  diagnostics.Write(options.outputFile
+                        ? FormatMessageText(cli_text::kInterruptedOutputKeptTemplate,
+                                            {SignalName(signal), VisibleBytes(*options.outputFile)})
+                        : FormatMessageText(cli_text::kInterruptedTemplate, {SignalName(signal)}));
+  ::_exit(InterruptedStatus(signal));
+}
+
 }  // namespace
 
 ExitStatus RunScan(const ScanOptions& options) {
-  Diagnostics diagnostics(STDERR_FILENO);
-  std::vector<std::string> paths = options.paths;
-  if (options.filesFrom) {
-    int errorNumber = 0;
-    if (!ReadPathList(*options.filesFrom, paths, errorNumber)) {
-      diagnostics.Problem(FormatMessageText(cli_text::kPathListUnreadableTemplate,
-                                            {VisibleBytes(*options.filesFrom), DescribeErrorNumber(errorNumber)}));
+  const auto started = std::chrono::steady_clock::now();
+  InterruptWatch interrupts;
+  interrupts.Install();
+  Diagnostics diagnostics(STDERR_FILENO, options.quiet);
+  if (options.deep) {
+    // A script must be able to tell that nothing was decoded.
+    if (!deep::LoadDecoders().empty()) {
+      diagnostics.Problem(FormatMessageText(cli_text::kDeepUnavailableTemplate, {cli_text::kDecodersMissing}));
+      return kTrouble;
+    }
+  }
+  std::vector<std::string> paths;
+  if (!CollectPaths(options, paths, diagnostics)) return kTrouble;
+  if (options.outputFile) {
+    const std::string refusal = OutputRefusal(*options.outputFile, paths, options.hidden);
+    if (!refusal.empty()) {
+      diagnostics.Problem(refusal);
       return kTrouble;
     }
   }
 
-  OutputStream out(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
+  OutputStream out(STDOUT_FILENO, options.lineBuffered || ::isatty(STDOUT_FILENO) == 1);
   const bool streaming = !options.outputFile && !options.sort;
   AddressList found;
   std::optional<ProgressLine> progress;
@@ -112,8 +216,20 @@ ExitStatus RunScan(const ScanOptions& options) {
   CommandHost host(found, options.lines, streaming ? &out : nullptr, diagnostics, progress ? &*progress : nullptr,
                    ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
   Intake intake(SettingsOf(options));
-  intake.TakeIn(paths, host);  // never Cancelled: the host answers every read failure with "skip"
+  bool completed = true;
+  if (SettingsOf(options).jobs <= 1) {
+    host.StopOnSignal(&interrupts);
+    intake.TakeIn(paths, host);  // never Cancelled: the host answers every read failure with "skip"
+    completed = interrupts.Signal() == 0;
+  } else {
+    completed = TakeInUntilSignal(intake, paths, host, interrupts);
+  }
   progress.reset();
+  const auto summaryNow = [&] {
+    return RunSummary{intake.Progress(), host.AddressesFound(), found.RowCount(), diagnostics.Skipped(),
+                      std::chrono::steady_clock::now() - started};
+  };
+  if (!completed) EndInterrupted(found, options, out, diagnostics, summaryNow(), interrupts.Signal());
 
   if (options.outputFile) {
     WriteListFile(found, options, diagnostics);
@@ -124,6 +240,12 @@ ExitStatus RunScan(const ScanOptions& options) {
   if (out.Failed() && !out.ReaderGone()) {
     diagnostics.Problem(FormatMessageText(cli_text::kStandardOutputFailedTemplate,
                                           {DescribeErrorNumber(out.ErrorNumber())}));
+  }
+  if (options.stats) diagnostics.Write(summaryNow().Text());
+  // A signal after the scan: the list was complete and has been written as asked.
+  if (const int signal = interrupts.Signal(); signal != 0) {
+    diagnostics.Write(FormatMessageText(cli_text::kInterruptedTemplate, {SignalName(signal)}));
+    return static_cast<ExitStatus>(InterruptedStatus(signal));
   }
 
   if (diagnostics.HadProblems()) return kTrouble;

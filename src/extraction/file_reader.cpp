@@ -314,7 +314,11 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
         scan.Feed(window);
       }
       findings.bytes += window.size();
-      if (reader.Offset() - pieceStart >= settings_.pieceBytes) {
+      // A stream whose writer paused (tail -f, a slow pipe): what it gave so far goes on now,
+      // not only when the stream ends.
+      const bool streamPaused = file.IsStream() && window.size() < settings_.windowSize &&
+                                (!findings.addresses.Empty() || !findings.notices.empty());
+      if (reader.Offset() - pieceStart >= settings_.pieceBytes || streamPaused) {
         // What was scanned so far goes on while the rest is read; an address still waiting at
         // the window's edge belongs to the next piece.
         findings.hasAtSign = scan.SawAtSign();

@@ -32,7 +32,7 @@ FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileF
   if (result == Result::GoOn && begun_ && position_ < size) {
     const std::size_t atOnce = settings_.addressesAtOnce == 0 ? size : settings_.addressesAtOnce;
     const std::size_t end = std::min(size, position_ + atOnce);
-    const bool filtering = filters_.mustContain.Active() || filters_.mustNotContain.Active();
+    const bool filtering = filters_.Filtering();
     const AddressBatch* handed = &piece.addresses;
     if (filtering || position_ > 0 || end < size) {
       chunk_.Clear();

@@ -26,14 +26,33 @@ FilterEntry MakeFilterEntry(std::string_view typedText, bool checked) {
   return entry;
 }
 
+namespace {
+
+bool AnyActive(const FilterEntry& first, const std::vector<FilterEntry>& more) noexcept {
+  if (first.Active()) return true;
+  for (const FilterEntry& entry : more) {
+    if (entry.Active()) return true;
+  }
+  return false;
+}
+
+bool AnyFound(std::string_view address, const FilterEntry& first, const std::vector<FilterEntry>& more) noexcept {
+  if (first.Active() && address.find(first.fragment) != std::string_view::npos) return true;
+  for (const FilterEntry& entry : more) {
+    if (entry.Active() && address.find(entry.fragment) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool FilterSettings::Passes(std::string_view address) const noexcept {
-  if (mustContain.Active() && address.find(mustContain.fragment) == std::string_view::npos) {
-    return false;
-  }
-  if (mustNotContain.Active() && address.find(mustNotContain.fragment) != std::string_view::npos) {
-    return false;
-  }
-  return true;
+  if (AnyActive(mustContain, alsoContain) && !AnyFound(address, mustContain, alsoContain)) return false;
+  return !AnyFound(address, mustNotContain, alsoNotContain);
+}
+
+bool FilterSettings::Filtering() const noexcept {
+  return AnyActive(mustContain, alsoContain) || AnyActive(mustNotContain, alsoNotContain);
 }
 
 }  // namespace quorvex

@@ -4,6 +4,7 @@
 // The two text filters, taken once at the start of every scanned file.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvex {
 
@@ -20,9 +21,15 @@ FilterEntry MakeFilterEntry(std::string_view typedText, bool checked);
 struct FilterSettings {
   FilterEntry mustContain;     // entry 0
   FilterEntry mustNotContain;  // entry 1
+  // Further texts, as the command takes them: an address passes when it holds any of the
+  // active texts it must contain (mustContain and these) and none of those it must not.
+  std::vector<FilterEntry> alsoContain;
+  std::vector<FilterEntry> alsoNotContain;
 
   // A plain substring test on lower-case texts.
   bool Passes(std::string_view address) const noexcept;
+  // Some entry is active: without one, every address passes.
+  bool Filtering() const noexcept;
 };
 
 }  // namespace quorvex

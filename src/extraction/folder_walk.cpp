@@ -36,8 +36,11 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-bool IsPassedOver(const char* name) noexcept {
-  return name[0] == '.' || std::strchr(name, '?') != nullptr;
+bool IsPassedOver(const char* name, bool withHidden) noexcept {
+  if (name[0] == '.') {
+    if (!withHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) return true;
+  }
+  return std::strchr(name, '?') != nullptr;
 }
 
 // One call of CollectFiles. The pending folders form one explicit stack: a folder's
@@ -129,7 +132,7 @@ class FolderWalk {
         if (errno != 0) Report(WalkProblemKind::FolderUnlistable, folder, errno);
         return;
       }
-      if (IsPassedOver(entry->d_name)) continue;
+      if (IsPassedOver(entry->d_name, hooks_.withHidden)) continue;
       std::string child = prefix;
       child += entry->d_name;
       // Nothing could open it by this path: tell the caller now instead of failing later.

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The walk of a dropped folder: a folder's own files in listing order, then its subfolders,
-// last-listed first, each completely. Names beginning with "." or holding "?" are passed over.
+// last-listed first, each completely. Names holding "?" are passed over, and so are names
+// beginning with "." unless the hooks ask for them.
 // Iterative, so depth costs no stack; a folder reached again through a link is not walked
 // twice.
 #include <functional>
@@ -33,6 +34,9 @@ struct WalkHooks {
   // folder's listing named it a regular file rather than a link or something unknown, which
   // lets a reader open it without looking at it first.
   std::vector<bool>* listedRegular = nullptr;
+  // Names beginning with "." are walked too (never "." and ".."): Maildir++ keeps its folders
+  // as ".Sent" and ".Archiv.2024".
+  bool withHidden = false;
 };
 
 // Appends the full paths of all files below folder to fileList; with newList set, fileList is

@@ -47,7 +47,7 @@ class IntakeSteps {
 
 // The drop's paths in order. Returns the files of the last walked folder.
 std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::string>& paths, bool namedStreams,
-                                                         IntakeSteps& steps) {
+                                                         bool walkHidden, IntakeSteps& steps) {
   std::shared_ptr<const std::vector<std::string>> lastFolder;
   std::vector<std::string> files;
   std::vector<bool> listedRegular;
@@ -55,6 +55,7 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
       [&steps](const WalkProblem& problem) { steps.ReportWalkProblem(problem); },
       [&steps, &files, &listedRegular] { return steps.WalkStopRequested(files, listedRegular); },
       &listedRegular,
+      walkHidden,
   };
   struct FinishedAtEnd {
     IntakeSteps& steps;
@@ -300,10 +301,11 @@ class Intake::Run {
                intake.settings_.reading, intake.progress_, std::move(wake)),
         turn_(intake.settings_.turn, intake.scannedFileCount_, intake.progress_),
         progress_(intake.progress_) {
-    walker_ = std::thread([this, paths = std::move(paths), namedStreams = intake.settings_.namedStreams] {
+    walker_ = std::thread([this, paths = std::move(paths), namedStreams = intake.settings_.namedStreams,
+                           walkHidden = intake.settings_.walkHidden] {
       try {
         WalkerSteps steps(queue_, progress_);
-        lastFolder_ = RunPaths(paths, namedStreams, steps);
+        lastFolder_ = RunPaths(paths, namedStreams, walkHidden, steps);
       } catch (...) {
         walkerFailure_ = std::current_exception();
       }
@@ -464,7 +466,7 @@ IntakeOutcome Intake::TakeInOneByOne(const std::vector<std::string>& paths, Inta
   FileReader reader(settings_.reading, &progress_);
   FileTurn turn(settings_.turn, scannedFileCount_, progress_);
   OneByOneSteps steps(host, reader, turn, progress_);
-  if (auto lastFolder = RunPaths(paths, settings_.namedStreams, steps)) fileList_ = std::move(lastFolder);
+  if (auto lastFolder = RunPaths(paths, settings_.namedStreams, settings_.walkHidden, steps)) fileList_ = std::move(lastFolder);
   host.ShowProgress(progress_.Snapshot());
   return steps.outcome;
 }

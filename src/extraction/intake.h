@@ -49,6 +49,8 @@ struct IntakeSettings {
   // "-" and pipes or devices named as paths are read as streams (the command); in a folder
   // walk such files are passed over all the same. "-" is read once, where it first stands.
   bool namedStreams = false;
+  // Folder walks take names beginning with "." too (the command's --hidden).
+  bool walkHidden = false;
   // Files and bytes in flight between the readers and the consumer. The consumer takes a
   // folder's first file only once the walk of the dropped folder is over, so the readers read
   // ahead while the walk goes on: with a few thousand files allowed, they sat idle for most of

@@ -133,6 +133,22 @@ std::string ReadWholeFile(const std::string& path, int& errorNumber) noexcept {
   }
 }
 
+namespace {
+
+// The replacement gets the old file's owner, group and mode before it holds a byte, so a
+// private list never becomes readable for others, not even for a moment. The owner can only be
+// kept by a process allowed to give files away (root); a group the process may not set loses
+// the group's rights instead of handing them to another group.
+void KeepAccessOf(const struct stat& old, int fd) noexcept {
+  mode_t mode = old.st_mode & 07777;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+  }
+  ::fchmod(fd, mode);
+}
+
+}  // namespace
+
 void WriteWholeFile(const std::string& path, std::string_view contents) {
   if (path.empty()) Fail(path, ENOENT, std::string(text::kWriteStepNoName));
   if (!UsableAsPath(path)) Fail(path, EINVAL, std::string(text::kWriteStepNulInName));
@@ -140,11 +156,13 @@ void WriteWholeFile(const std::string& path, std::string_view contents) {
   const std::string target = WriteTarget(path);
   const std::string_view name = FileNamePart(target);
   if (name.empty()) Fail(path, EISDIR, std::string(text::kWriteStepNameEndsInSlash));
-  if (struct stat info{}; ::stat(target.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) Fail(path, EISDIR, std::string(text::kWriteStepFolder));
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing) {
+    if (S_ISDIR(old.st_mode)) Fail(path, EISDIR, std::string(text::kWriteStepFolder));
     // A device or pipe cannot hold "exactly these bytes", and replacing it could destroy
     // something like /dev/null for the whole system.
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(old.st_mode)) {
       Fail(path, EINVAL, std::string(text::kWriteStepNoRegularFile));
     }
   }
@@ -156,6 +174,7 @@ void WriteWholeFile(const std::string& path, std::string_view contents) {
     Fail(path, createFailure,
          FormatMessageText(text::kWriteStepCreateTemplate, {Quoted(folder)}));
   }
+  if (replacing) KeepAccessOf(old, temp.Fd());
 
   WriteAll(temp.Fd(), contents, path, temp.Path());
   if (::fsync(temp.Fd()) != 0) {

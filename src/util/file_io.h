@@ -49,7 +49,9 @@ class FileWriteError : public std::runtime_error {
 
 // Replaces the file at path with exactly these bytes. The bytes go to a temporary file in
 // the same folder which is then renamed over the target, so a failure leaves the old file as
-// it was. A read-only or hidden target is replaced too. Throws FileWriteError.
+// it was. A read-only or hidden target is replaced too, and its replacement keeps its mode,
+// and its owner and group as far as the process may set them; a new file gets 0666 less the
+// umask. Throws FileWriteError.
 void WriteWholeFile(const std::string& path, std::string_view contents);
 
 // A short German reason for an errno value, for messages such as a failed save.

@@ -149,18 +149,14 @@ MappedBytes ReadableFile::Map(std::uint64_t offset, std::size_t size) const noex
 }
 
 std::int64_t ReadableFile::ReadOn(char* into, std::size_t room, int& errorNumber) noexcept {
-  std::size_t filled = 0;
-  while (filled < room) {
-    const ssize_t count = ::read(fd_.Get(), into + filled, std::min(room - filled, kLargestRead));
-    if (count < 0) {
-      if (errno == EINTR) continue;
+  for (;;) {
+    const ssize_t count = ::read(fd_.Get(), into, std::min(room, kLargestRead));
+    if (count >= 0) return static_cast<std::int64_t>(count);
+    if (errno != EINTR) {
       errorNumber = ErrnoOr(EIO);
       return -1;
     }
-    if (count == 0) break;
-    filled += static_cast<std::size_t>(count);
   }
-  return static_cast<std::int64_t>(filled);
 }
 
 void ScanBuffer::Reserve(std::size_t size, std::size_t keep) {
@@ -194,7 +190,8 @@ WindowReader::Next WindowReader::Read(std::string_view& window, int& errorNumber
   const auto got = static_cast<std::size_t>(count);
   window = std::string_view(buffer_.Data(), got);
   offset_ += got;
-  shrank_ = got < room;
+  // A stream ends only when a read brings nothing; a short read is just its writer pausing.
+  shrank_ = got < room && !file_.IsStream();
   return got == 0 ? Next::End : Next::Window;
 }
 

@@ -44,7 +44,9 @@ class ReadableFile {
 
   // Reads at most room bytes from offset, going on after short reads: fewer than room only at
   // the end of the file. Returns the count, or -1 with errorNumber set. A file that is not
-  // open reads as empty. A stream is read from where it stands, whatever the offset.
+  // open reads as empty. A stream is read from where it stands, whatever the offset, and gives
+  // what one read of it brings: fewer than room bytes when its writer paused, 0 at its end, so
+  // that what came is scanned and handed on while the stream waits for more.
   std::int64_t ReadAt(std::uint64_t offset, char* into, std::size_t room, int& errorNumber) noexcept;
   // size bytes from offset, mapped (see MappedBytes); empty for a stream or a file not open,
   // or when the system maps nothing.
@@ -53,7 +55,7 @@ class ReadableFile {
  private:
   // The regular file behind fd, or a file that reads as empty when it is something else.
   static ReadableFile Opened(UniqueFd fd, int& errorNumber) noexcept;
-  // A stream's next bytes, going on after short reads until room is full or the stream ends.
+  // A stream's next bytes: what one successful read brings, 0 at its end.
   std::int64_t ReadOn(char* into, std::size_t room, int& errorNumber) noexcept;
 
   UniqueFd fd_;
