@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "util/readable_file.h"
+
 namespace quorvex::cli {
 namespace {
 
@@ -18,6 +20,7 @@ int gPipe[2] = {-1, -1};
 extern "C" void NoteSignal(int signal) {
   const int savedErrno = errno;
   gSignal = signal;
+  EndStreamsOnInterrupt();
   const char byte = 1;
   // Non-blocking: a full pipe already holds a wake-up.
   [[maybe_unused]] const ssize_t ignored = ::write(gPipe[1], &byte, 1);
@@ -32,9 +35,10 @@ bool InterruptWatch::Install() noexcept {
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   ::sigemptyset(&action.sa_mask);
-  // Reads and waits go on after the handler; the loop learns of the signal through the pipe.
-  // The second signal of a kind finds the ordinary action back in place.
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  // No SA_RESTART: a read of a stream that waits for its writer is interrupted and ends the
+  // stream (EndStreamsOnInterrupt); everything else goes on after EINTR. The second signal of
+  // a kind finds the ordinary action back in place.
+  action.sa_flags = SA_RESETHAND;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
   return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -148,10 +149,20 @@ MappedBytes ReadableFile::Map(std::uint64_t offset, std::size_t size) const noex
   return MappedBytes::Map(fd_.Get(), offset, size);
 }
 
+namespace {
+
+std::atomic<bool> gStreamsEndOnInterrupt{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set inside a signal handler");
+
+}  // namespace
+
+void EndStreamsOnInterrupt() noexcept { gStreamsEndOnInterrupt.store(true, std::memory_order_relaxed); }
+
 std::int64_t ReadableFile::ReadOn(char* into, std::size_t room, int& errorNumber) noexcept {
   for (;;) {
     const ssize_t count = ::read(fd_.Get(), into, std::min(room, kLargestRead));
     if (count >= 0) return static_cast<std::int64_t>(count);
+    if (errno == EINTR && gStreamsEndOnInterrupt.load(std::memory_order_relaxed)) return 0;
     if (errno != EINTR) {
       errorNumber = ErrnoOr(EIO);
       return -1;
