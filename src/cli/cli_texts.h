@@ -134,8 +134,8 @@ inline constexpr std::string_view kInterruptedOutputKeptTemplate =
 // --stats: %1 files read, %2 their bytes, %3 addresses found, %4 new ones, %5 paths and files
 // skipped or failed, %6 the time in seconds.
 inline constexpr std::string_view kStatsTemplate =
-    "Statistik: %1 Dateien gelesen, %2, %3 Adressen gefunden, davon %4 neu, %5 Pfade oder "
-    "Dateien übersprungen oder nicht lesbar, %6 s.";
+    "Statistik: gelesene Dateien: %1, Daten: %2, gefundene Adressen: %3, davon neu: %4, "
+    "übersprungen oder nicht lesbar: %5, Dauer: %6 s";
 
 // %1 the path, %2 the reason.
 inline constexpr std::string_view kPathListUnreadableTemplate =

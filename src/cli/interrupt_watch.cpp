@@ -15,15 +15,16 @@ namespace quorvex::cli {
 namespace {
 
 volatile std::sig_atomic_t gSignal = 0;
-int gPipe[2] = {-1, -1};
+int gPipe[2] = {-1, -1};  // wakes the loop; emptied by it
+int gStop[2] = {-1, -1};  // readable for good once a signal came: ends the streams
 
 extern "C" void NoteSignal(int signal) {
   const int savedErrno = errno;
   gSignal = signal;
-  EndStreamsOnInterrupt();
   const char byte = 1;
   // Non-blocking: a full pipe already holds a wake-up.
-  [[maybe_unused]] const ssize_t ignored = ::write(gPipe[1], &byte, 1);
+  [[maybe_unused]] ssize_t ignored = ::write(gPipe[1], &byte, 1);
+  ignored = ::write(gStop[1], &byte, 1);
   errno = savedErrno;
 }
 
@@ -32,13 +33,19 @@ extern "C" void NoteSignal(int signal) {
 bool InterruptWatch::Install() noexcept {
   if (gPipe[0] >= 0) return true;
   if (::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (::pipe2(gStop, O_CLOEXEC | O_NONBLOCK) != 0) {
+    ::close(gPipe[0]);
+    ::close(gPipe[1]);
+    gPipe[0] = gPipe[1] = -1;
+    return false;
+  }
+  EndStreamsWhenReadable(gStop[0]);
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   ::sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read of a stream that waits for its writer is interrupted and ends the
-  // stream (EndStreamsOnInterrupt); everything else goes on after EINTR. The second signal of
-  // a kind finds the ordinary action back in place.
-  action.sa_flags = SA_RESETHAND;
+  // Reads and writes go on after the handler; a stream waiting for its writer ends through
+  // the stop pipe. The second signal of a kind finds the ordinary action back in place.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
   return true;

@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "cli/scan_command.h"
 
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -136,6 +139,24 @@ bool CollectPaths(const ScanOptions& options, std::vector<std::string>& paths, D
   return true;
 }
 
+// SIGINT and SIGTERM wait while the object lives.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    ::sigaddset(&signals, SIGINT);
+    ::sigaddset(&signals, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &signals, &before_);
+  }
+  ~SignalsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // The intake on reader threads, its results taken on this one. Between the intake's wake-ups
 // the loop waits on the interrupt pipe, so a signal is seen at once. True when the intake ran
 // to its end (or was stopped by the host); false after a signal, with the threads left running:
@@ -144,6 +165,9 @@ bool TakeInUntilSignal(Intake& intake, const std::vector<std::string>& paths, Co
                        const InterruptWatch& interrupts) {
   using Clock = std::chrono::steady_clock;
   try {
+    // The signals go to this thread only: the threads of the intake inherit a mask that
+    // holds them back, so none of them is interrupted in the middle of a read.
+    const SignalsHeldBack heldBack;
     intake.Start(paths, [&interrupts] { interrupts.Wake(); });
   } catch (const std::system_error&) {
     // The system gives no more threads: the intake runs on this one (TakeIn falls back).

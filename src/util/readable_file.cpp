@@ -3,6 +3,7 @@
 #include "util/readable_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,18 +152,24 @@ MappedBytes ReadableFile::Map(std::uint64_t offset, std::size_t size) const noex
 
 namespace {
 
-std::atomic<bool> gStreamsEndOnInterrupt{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set inside a signal handler");
+std::atomic<int> gStreamStopFd{-1};
 
 }  // namespace
 
-void EndStreamsOnInterrupt() noexcept { gStreamsEndOnInterrupt.store(true, std::memory_order_relaxed); }
+void EndStreamsWhenReadable(int stopFd) noexcept { gStreamStopFd.store(stopFd, std::memory_order_relaxed); }
 
 std::int64_t ReadableFile::ReadOn(char* into, std::size_t room, int& errorNumber) noexcept {
   for (;;) {
+    if (const int stop = gStreamStopFd.load(std::memory_order_relaxed); stop >= 0) {
+      pollfd waiting[2] = {{fd_.Get(), POLLIN, 0}, {stop, POLLIN, 0}};
+      if (::poll(waiting, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+      } else if (waiting[1].revents != 0) {
+        return 0;
+      }
+    }
     const ssize_t count = ::read(fd_.Get(), into, std::min(room, kLargestRead));
     if (count >= 0) return static_cast<std::int64_t>(count);
-    if (errno == EINTR && gStreamsEndOnInterrupt.load(std::memory_order_relaxed)) return 0;
     if (errno != EINTR) {
       errorNumber = ErrnoOr(EIO);
       return -1;

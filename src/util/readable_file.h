@@ -103,9 +103,10 @@ class WindowReader {
   bool shrank_ = false;
 };
 
-// From now on a read of a stream that a signal interrupts ends the stream there: a command
-// told to stop must not wait for a writer that may never write again. Safe in a signal handler.
-void EndStreamsOnInterrupt() noexcept;
+// From now on a stream ends as soon as stopFd becomes readable, even while its writer is silent:
+// a command told to stop must not wait for a writer that may never write again. Each read of
+// a stream then waits on both descriptors.
+void EndStreamsWhenReadable(int stopFd) noexcept;
 
 // A file that reports no size (as kernel files do) is read on to its end, but not past this:
 // some have no end worth the name (/proc/self/pagemap describes the whole address space), and

@@ -23,4 +23,33 @@ struct RunSettings {
 // arguments without the program name.
 CommandRun RunQuorvexScan(const std::vector<std::string>& arguments, const RunSettings& settings = {});
 
+// quorvex-scan running while the test feeds its standard input through a pipe and reads its
+// standard output as it comes; standard error goes to a file. The waits have a watchdog of a
+// minute, so a hang fails the test instead of stopping the suite; nothing is timed.
+class LiveScan {
+ public:
+  explicit LiveScan(const std::vector<std::string>& arguments, const std::string& workingFolder = {});
+  ~LiveScan();
+  LiveScan(const LiveScan&) = delete;
+  LiveScan& operator=(const LiveScan&) = delete;
+
+  void Write(const std::string& bytes);
+  void CloseInput();
+  // The next line of standard output without its LF; empty at its end or when the watchdog
+  // ran out.
+  std::string ReadLine();
+  void Signal(int signal) const;
+  // Reads the rest of standard output and waits for the end; closes the input first unless
+  // the command is to end with its input still open (after a signal).
+  CommandRun Finish(bool closeInput = true);
+
+ private:
+  int pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string outBuffer_;
+  std::string errPath_;
+  std::string folder_;
+};
+
 }  // namespace quorvex::testing
