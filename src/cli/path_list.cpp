@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <limits>
@@ -21,18 +22,19 @@ bool PathListSplitter::Feed(std::string_view piece) {
   if (!nulSeparated_) {
     const std::size_t nul = piece.find('\0');
     if (nul == std::string_view::npos) return Take(piece);
-    // Up to here the lines were parts of one name: they are joined again.
     if (!Take(piece.substr(0, nul))) return false;
+    // Up to here the lines were parts of one name: they are joined again.
+    if (linesLength_ + pendingBreaks_ + open_.size() >= longestPath_) return !(tooLong_ = true);
     std::string joined;
-    for (const std::string& line : lines_) {
-      joined += line;
-      joined += '\n';
+    for (const Line& line : lines_) {
+      joined.append(line.breaksBefore, '\n');
+      joined += line.text;
     }
+    joined.append(pendingBreaks_, '\n');
     joined += open_;
     lines_.clear();
     open_.clear();
     nulSeparated_ = true;
-    if (joined.size() >= longestPath_) return !(tooLong_ = true);
     if (!joined.empty()) paths_.push_back(std::move(joined));
     piece.remove_prefix(nul + 1);
   }
@@ -42,15 +44,25 @@ bool PathListSplitter::Feed(std::string_view piece) {
 bool PathListSplitter::Take(std::string_view piece) {
   const char separator = nulSeparated_ ? '\0' : '\n';
   while (!piece.empty()) {
+    if (open_.empty()) {
+      // A run of separators (find -print0 never writes one, /dev/zero is nothing else) costs
+      // no more than looking at it.
+      const std::size_t next = std::min(piece.find_first_not_of(separator), piece.size());
+      if (!nulSeparated_) pendingBreaks_ += next;
+      piece.remove_prefix(next);
+      if (piece.empty()) break;
+    }
     const std::size_t end = piece.find(separator);
     const std::string_view part = piece.substr(0, end);
     if (open_.size() + part.size() >= longestPath_) return !(tooLong_ = true);
     open_.append(part);
     if (end == std::string_view::npos) break;
     if (nulSeparated_) {
-      if (!open_.empty()) paths_.push_back(std::move(open_));
+      paths_.push_back(std::move(open_));
     } else {
-      lines_.push_back(std::move(open_));
+      linesLength_ += pendingBreaks_ + open_.size();
+      lines_.push_back(Line{pendingBreaks_, std::move(open_)});
+      pendingBreaks_ = 1;
     }
     open_.clear();
     piece.remove_prefix(end + 1);
@@ -61,9 +73,7 @@ bool PathListSplitter::Take(std::string_view piece) {
 bool PathListSplitter::Finish() {
   if (tooLong_) return false;
   if (!nulSeparated_) {
-    for (std::string& line : lines_) {
-      if (!line.empty()) paths_.push_back(std::move(line));
-    }
+    for (Line& line : lines_) paths_.push_back(std::move(line.text));
     lines_.clear();
   }
   if (!open_.empty()) paths_.push_back(std::move(open_));

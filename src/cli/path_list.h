@@ -29,8 +29,16 @@ class PathListSplitter {
   const std::size_t longestPath_;
   bool nulSeparated_ = false;
   bool tooLong_ = false;
-  std::string open_;                  // the entry not yet ended
-  std::vector<std::string> lines_;    // before the first NUL: the lines so far, empty ones too
+  // Before the first NUL: each line that is not empty, with the line breaks in front of it.
+  struct Line {
+    std::size_t breaksBefore = 0;
+    std::string text;
+  };
+
+  std::string open_;                // the entry not yet ended
+  std::vector<Line> lines_;
+  std::size_t pendingBreaks_ = 0;   // since the last line kept
+  std::size_t linesLength_ = 0;     // of lines_ joined, the breaks included
 };
 
 // SplitPathList on a whole text.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
-// quorvex-scan given a path list bigger than the memory it may use: an endless list
-// (/dev/zero), a list file several times that size without a line break, and one line that
-// never ends, coming down a pipe. Under an address-space limit each run ends in bounded time
-// with the German word for it and status 2; no list file is written and an old one stays.
+// quorvex-scan given a path list bigger than the memory it may use: an endless list of paths,
+// a list file twice that size of nothing but NUL bytes, and one line that never ends,
+// coming down a pipe. Under an address-space limit each run ends in bounded time: the endless
+// list with the German word for no memory, the endless line as soon as it is longer than any
+// path can be, both with status 2, no list file written and an old one left as it was; the
+// empty entries are read as a stream, in bounded memory, and give an empty list.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -49,27 +51,30 @@ testing::ChildSettings WithLimitedAddressSpace() {
   return settings;
 }
 
-// A named pipe kept full of "x" without a line break, a NUL or an end: a path list of one line
-// that never stops. The feeder holds the pipe open for reading too, so it never waits for the
-// command and never sees it go.
-class EndlessLine {
+// A named pipe kept full of one text repeated without an end: "x" makes a path list of one line
+// that never stops, a path and a line break an endless list. The feeder holds the pipe open
+// for reading too, so it never waits for the command and never sees it go.
+class EndlessPipe {
  public:
-  explicit EndlessLine(const std::string& path)
-      : path_(testing::MakeFifoAt(path)), pipe_(::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
+  EndlessPipe(const std::string& path, std::string unit)
+      : unit_(std::move(unit)),
+        path_(testing::MakeFifoAt(path)),
+        pipe_(::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
     if (!pipe_.Valid()) throw std::runtime_error("open " + path_);
     feeder_ = std::thread([this] { Feed(); });
   }
-  ~EndlessLine() {
+  ~EndlessPipe() {
     stop_ = true;
     feeder_.join();
   }
-  EndlessLine(const EndlessLine&) = delete;
-  EndlessLine& operator=(const EndlessLine&) = delete;
+  EndlessPipe(const EndlessPipe&) = delete;
+  EndlessPipe& operator=(const EndlessPipe&) = delete;
   const std::string& Path() const { return path_; }
 
  private:
   void Feed() {
-    const std::string chunk(65536, 'x');
+    std::string chunk;
+    while (chunk.size() < 65536) chunk += unit_;
     while (!stop_) {
       pollfd wait{pipe_.Get(), POLLOUT, 0};
       if (::poll(&wait, 1, 20) <= 0) continue;
@@ -77,6 +82,7 @@ class EndlessLine {
     }
   }
 
+  std::string unit_;
   std::string path_;
   UniqueFd pipe_;
   std::atomic<bool> stop_{false};
@@ -87,6 +93,9 @@ struct OverflowCase {
   const char* name;
   std::string list;
   std::vector<std::string> options;
+  std::string err;
+  int exitCode;
+  std::string oldListAfter;
 };
 
 TEST(FaultMatrixCommand, PathListBiggerThanMemoryEndsWithAGermanMessageAndStatusTwo) {
@@ -95,19 +104,26 @@ TEST(FaultMatrixCommand, PathListBiggerThanMemoryEndsWithAGermanMessageAndStatus
                     "under an address-space limit";
   }
   const TempDir temp;
-  // Nothing but NUL bytes: a NUL-separated list of empty entries, 6 GiB of it without a
-  // line break, as a regular file whose size is known before it is read.
+  // Nothing but NUL bytes: a NUL-separated list of empty entries, twice the address space
+  // without a line break, as a regular file whose size is known before it is read.
   const std::string sparse = temp / "liste-ohne-zeilenende";
-  testing::MakeSparseFile(sparse, off_t{6} << 30, "", "");
-  const EndlessLine endless(temp / "endlos");
+  testing::MakeSparseFile(sparse, off_t{2} << 30, "", "");
+  const std::string named = temp.WriteFile("genannt.txt", "");
+  const EndlessPipe endlessList(temp / "endlose-liste", named + "\n");
+  const EndlessPipe endlessLine(temp / "endlos", "x");
   const std::string folder = temp.MakeFolder("ausgabe");
   const std::string oldList = temp.WriteFile("ausgabe/liste.txt", testing::kOldList);
+  const std::string tooLong = "quorvex-scan: Die Pfadliste '" + endlessLine.Path() +
+                              "' enthält einen Pfad, der länger als 4095 Bytes ist; die Liste wird nicht verwendet.\n";
 
   const OverflowCase cases[] = {
-      {"endless list, addresses to standard output", "/dev/zero", {}},
-      {"endless list, -o a new file", "/dev/zero", {"-o", folder + "/neu.txt"}},
-      {"6 GiB list file, -o over an old list", sparse, {"-o", oldList, "--sort"}},
-      {"one endless line, -o a new CSV file", endless.Path(), {"-o", folder + "/neu.csv", "--csv"}},
+      {"endless list, addresses to standard output", endlessList.Path(), {}, std::string(kOutOfMemory), 2,
+       std::string(testing::kOldList)},
+      {"endless list, -o a new file", endlessList.Path(), {"-o", folder + "/neu.txt"}, std::string(kOutOfMemory), 2,
+       std::string(testing::kOldList)},
+      {"one endless line, -o a new CSV file", endlessLine.Path(), {"-o", folder + "/neu.csv", "--csv"}, tooLong, 2,
+       std::string(testing::kOldList)},
+      {"2 GiB of empty entries, -o over an old list", sparse, {"-o", oldList, "--sort"}, "", 1, ""},
   };
   for (const OverflowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,13 +134,13 @@ TEST(FaultMatrixCommand, PathListBiggerThanMemoryEndsWithAGermanMessageAndStatus
     ASSERT_FALSE(run.child.overMemory) << "the address-space limit did not hold";
     ASSERT_FALSE(run.child.unsupported) << "the address space could not be limited";
     EXPECT_EQ(run.child.signal, 0) << "quorvex-scan was killed (an uncaught allocation failure aborts)";
-    EXPECT_EQ(run.err, kOutOfMemory);
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.ExitCode(), 2);
+    EXPECT_EQ(run.ExitCode(), c.exitCode);
 
     const testing::SaveLeftovers left = testing::LookAt(oldList);
-    EXPECT_EQ(left.bytes, testing::kOldList);
-    EXPECT_EQ(left.entries, std::vector<std::string>{"liste.txt"}) << "a list file was written";
+    EXPECT_EQ(left.bytes, c.oldListAfter);
+    EXPECT_EQ(left.entries, std::vector<std::string>{"liste.txt"}) << "another list file was written";
   }
 }
 

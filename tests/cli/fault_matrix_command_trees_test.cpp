@@ -100,7 +100,7 @@ TEST(FaultMatrixCommand, TwoHundredThousandFilesInOneFolderComeOutInListingOrder
 // The command's words for a file it could not read and skipped.
 std::string ReadFailureLine(const std::string& path, int errorNumber) {
   return "quorvex-scan: Die Datei " + path +
-         " konnte nicht eingelesen werden. Ggf. ist sie zurzeit von einer anderen Applikation geöffnet. Grund: " +
+         " konnte nicht eingelesen werden. Grund: " +
          DescribeErrorNumber(errorNumber) + " Die Datei wird ausgelassen.\n";
 }
 
@@ -127,7 +127,7 @@ TEST(FaultMatrixCommand, RefusedPathsGivenDirectlyAreNamedInGerman) {
   if (run.child.unsupported) GTEST_SKIP() << "cannot give up root here";
   EXPECT_EQ(run.out, "danach@beispiel.de\n");
   EXPECT_EQ(run.err, ReadFailureLine(tree.locked, EACCES) + FolderWarning(tree.lockedFolder, EACCES) +
-                         AsTheCommandReports(PathUnreadableMessage(tree.hidden)));
+                         AsTheCommandReports(PathUnreadableMessage(tree.hidden) + " Grund: Zugriff verweigert."));
   EXPECT_EQ(run.ExitCode(), 2);
 }
 

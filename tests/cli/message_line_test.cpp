@@ -54,13 +54,12 @@ TEST(MessageLine, StopMessagesShowTheirPathVisiblyAndOthersStayAsTheyAre) {
   }
 }
 
-TEST(MessageLine, ReadFailureStatementEndsBeforeTheButtonsNotAtACarriageReturnOfThePath) {
-  const std::string path = "/tmp/zwei\rzeilen.txt";
-  EXPECT_EQ(cli::ReadFailureStatement(path, ReadFailureMessage(path)),
-            "Die Datei /tmp/zwei\\rzeilen.txt konnte nicht eingelesen werden. Ggf. ist sie zurzeit von einer "
-            "anderen Applikation geöffnet.");
-  // A question worded otherwise is still cut before its first line break.
-  EXPECT_EQ(cli::ReadFailureStatement(path, "Anders gefragt.\rJa oder Nein?"), "Anders gefragt.");
+TEST(MessageLine, TheUnreadablePathIsTakenFromItsRefusalAsGiven) {
+  const std::string path = "/tmp/a\rb' kann";
+  EXPECT_EQ(cli::UnreadablePathOf(PathUnreadableMessage(path)), path);
+  EXPECT_EQ(cli::UnreadablePathOf(PathUnreadableMessage("")), "");
+  EXPECT_EQ(cli::UnreadablePathOf(PathInvalidMessage("/tmp/a?b")), std::nullopt);
+  EXPECT_EQ(cli::UnreadablePathOf("Auf die Datei '"), std::nullopt);
 }
 
 // Every message of the run: one line each, headed by the program's name, with no control
@@ -97,7 +96,8 @@ TEST(QuorvexScanMessages, NamesWithControlCharactersCannotBreakOrOverwriteTheLin
   EXPECT_EQ(MessageLines(run.err),
             (std::vector<std::string>{
                 "quorvex-scan: Auf die Datei '" + temp / visible +
-                    "' kann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt.",
+                    "' kann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt. "
+                    "Grund: Datei oder Verzeichnis nicht gefunden.",
                 "quorvex-scan: Der Verzeichnisname '" + temp / (visible + "?") +
                     "' enthält ungültige Zeichen und wird daher nicht berücksichtigt.",
                 "quorvex-scan: Warnung: Der Eintrag '" + temp / ("D/" + visible) +
@@ -137,8 +137,8 @@ TEST(QuorvexScanMessages, AnUnreadableFileWithALineBreakInItsNameIsToldOnOneLine
   if (run.exitCode == 125) GTEST_SKIP() << "cannot give up root here";
   EXPECT_EQ(MessageLines(run.err),
             (std::vector<std::string>{"quorvex-scan: Die Datei " + temp / "zwei\\rzeilen.txt" +
-                                      " konnte nicht eingelesen werden. Ggf. ist sie zurzeit von einer anderen "
-                                      "Applikation geöffnet. Grund: Zugriff verweigert. Die Datei wird ausgelassen."}));
+                                      " konnte nicht eingelesen werden. Grund: Zugriff verweigert. Die Datei wird "
+                                      "ausgelassen."}));
   EXPECT_EQ(run.exitCode, 2);
 }
 

@@ -37,5 +37,49 @@ TEST(SplitPathList, NulSeparatedWhenTheTextHoldsANulElseLines) {
   }
 }
 
+// The list arrives in pieces of any size; the paths are the same as from the whole text.
+TEST(PathListSplitter, PiecesOfAnySizeGiveWhatTheWholeTextGives) {
+  const std::string texts[] = {
+      "a.txt\n\nb dir/c.txt\nlast",
+      "zwei\nzeilen\n\n.txt\0b.txt\0\0c\0"s,
+      "\n\n\0x\0"s,
+      "ohne\nnul\n",
+  };
+  for (const std::string& text : texts) {
+    std::vector<std::string> whole;
+    SplitPathList(text, whole);
+    for (std::size_t size = 1; size <= text.size(); ++size) {
+      std::vector<std::string> paths;
+      PathListSplitter splitter(paths, 4096);
+      for (std::size_t at = 0; at < text.size(); at += size) ASSERT_TRUE(splitter.Feed(std::string_view(text).substr(at, size)));
+      ASSERT_TRUE(splitter.Finish());
+      EXPECT_EQ(paths, whole) << ::testing::PrintToString(text) << " in pieces of " << size;
+    }
+  }
+}
+
+// A path the system cannot open is refused as soon as it is that long, however it is separated.
+TEST(PathListSplitter, AnEntryOfTheLimitOrLongerIsRefused) {
+  const struct {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {std::string(9, 'x') + "\n", true},
+      {std::string(10, 'x') + "\n", false},
+      {std::string(10, 'x'), false},
+      {"kurz\n" + std::string(10, 'x'), false},
+      {"vier\nfunf\0"s, true},   // joined: 9 bytes with the line break
+      {"vier\nfünf\0"s, false},  // 10: the umlaut takes two
+      {"\n\n\n\n\n\n\n\n\n\nx\0"s, false},  // breaks count once a NUL joins the lines
+      {std::string(100, '\n') + "x", true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> paths;
+    PathListSplitter splitter(paths, 10);
+    const bool accepted = splitter.Feed(c.text) && splitter.Finish();
+    EXPECT_EQ(accepted, c.accepted) << ::testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace quorvex::cli

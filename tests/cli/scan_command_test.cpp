@@ -107,7 +107,8 @@ TEST(QuorvexScan, RefusedPathsAreReportedInGermanAndTheScanGoesOn) {
   const CommandRun run = RunQuorvexScan({missing, question, tree.single});
   EXPECT_EQ(run.err,
             "quorvex-scan: Auf die Datei '" + missing +
-                "' kann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt.\n"
+                "' kann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt. "
+                "Grund: Datei oder Verzeichnis nicht gefunden.\n"
                 "quorvex-scan: Der Verzeichnisname '" + question +
                 "' enthält ungültige Zeichen und wird daher nicht berücksichtigt.\n");
   EXPECT_EQ(run.out, "zora@beispiel.de\nanna@firma.com\n");
@@ -124,9 +125,9 @@ TEST(QuorvexScan, UnreadableFileIsReportedAndSkipped) {
   settings.withoutRoot = true;
   const CommandRun run = RunQuorvexScan({locked, tree.single}, settings);
   if (run.exitCode == 125) GTEST_SKIP() << "cannot give up root here";
+  // The reason is known, so there is no guess at another program holding the file open.
   EXPECT_EQ(run.err, "quorvex-scan: Die Datei " + locked +
-                         " konnte nicht eingelesen werden. Ggf. ist sie zurzeit von einer anderen "
-                         "Applikation geöffnet. Grund: Zugriff verweigert. Die Datei wird ausgelassen.\n");
+                         " konnte nicht eingelesen werden. Grund: Zugriff verweigert. Die Datei wird ausgelassen.\n");
   EXPECT_EQ(run.out, "zora@beispiel.de\nanna@firma.com\n");
   EXPECT_EQ(run.exitCode, 2);
 }
@@ -174,6 +175,7 @@ TEST(QuorvexScan, WrongCallsAreRefusedInGermanWithTwo) {
       {{file, "-o"}, "Die Option --output erwartet genau einen Wert."},
       {{"--contains"}, "Die Option --contains erwartet genau einen Wert."},
       {{"--csv", file}, "--csv wirkt nur zusammen mit -o DATEI."},
+      {{"--output", file, "-o", file}, "Die Option --output erwartet genau einen Wert."},
   };
   for (const auto& c : cases) {
     const CommandRun run = RunQuorvexScan(c.arguments);
