@@ -8,7 +8,8 @@ _quorvex_scan() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
   local options='-o --output --csv --sort -d --deep --rules --with-source --json --contains --exclude
-                 --files-from -j --jobs --progress --no-progress -h --help -V --version'
+                 --files-from --hidden -j --jobs --line-buffered --progress --no-progress
+                 -q --quiet --stats -h --help -V --version'
 
   # After "--" every word is a path, even one that begins with "-".
   local i

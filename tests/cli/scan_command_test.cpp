@@ -3,7 +3,9 @@
 // quorvex-scan run as a whole: what it prints, writes and returns.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -260,6 +262,67 @@ TEST(QuorvexScan, OutputFileThatCannotBeWrittenIsReported) {
   EXPECT_NE(run.err.find("quorvex-scan: Die Datei '" + target + "' konnte nicht geschrieben werden"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.exitCode, 2);
+}
+
+// Maildir++ keeps its folders as names beginning with ".".
+TEST(QuorvexScan, HiddenWalksNamesBeginningWithADot) {
+  const TempDir temp;
+  const std::string maildir = temp.MakeFolder("Maildir");
+  temp.WriteFile("Maildir/cur/1", "From: posteingang@firma.de\n");
+  temp.WriteFile("Maildir/.Sent/cur/2", "To: gesendet@firma.de\n");
+  temp.WriteFile("Maildir/.Archiv.2024/cur/3", "To: archiv@firma.de\n");
+  temp.WriteFile("Maildir/.notiz", "notiz@firma.de\n");
+  const CommandRun plain = RunQuorvexScan({"--sort", maildir});
+  EXPECT_EQ(plain.out, "posteingang@firma.de\n");
+  const CommandRun hidden = RunQuorvexScan({"--sort", "--hidden", maildir});
+  EXPECT_EQ(hidden.out, "archiv@firma.de\ngesendet@firma.de\nnotiz@firma.de\nposteingang@firma.de\n");
+  EXPECT_EQ(hidden.err, "");
+  EXPECT_EQ(hidden.exitCode, 0);
+}
+
+// Quiet: the status still says that something could not be read; a wrong call is still told.
+TEST(QuorvexScan, QuietLeavesOutMessagesAboutPathsButNotTheStatus) {
+  const MailTree tree;
+  const std::string missing = tree.temp / "fehlt.txt";
+  for (const std::string option : {"-q", "--quiet"}) {
+    const CommandRun run = RunQuorvexScan({option, missing, tree.single});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "zora@beispiel.de\nanna@firma.com\n");
+    EXPECT_EQ(run.exitCode, 2);
+  }
+  const CommandRun wrong = RunQuorvexScan({"-q", "--csv", tree.single});
+  EXPECT_EQ(wrong.err, "quorvex-scan: --csv wirkt nur zusammen mit -o DATEI. (Hilfe: quorvex-scan --help)\n");
+}
+
+TEST(QuorvexScan, StatsSumUpTheRunOnStandardError) {
+  const MailTree tree;
+  const CommandRun run = RunQuorvexScan({"--stats", "--jobs", "2", tree.single, tree.folder, tree.temp / "fehlt"});
+  const std::string head =
+      "quorvex-scan: Statistik: gelesene Dateien: 3, Daten: 135 B, gefundene Adressen: 6, davon neu: 4, "
+      "übersprungen oder nicht lesbar: 1, Dauer: ";
+  const std::size_t at = run.err.find("quorvex-scan: Statistik");
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.substr(at, head.size()), head);
+  EXPECT_EQ(run.err.substr(run.err.size() - 3), " s\n");
+  EXPECT_EQ(run.exitCode, 2);
+}
+
+// A copy of the command with no decoders beside it: deep search cannot work, and a script must
+// be able to tell.
+TEST(QuorvexScan, DeepSearchWithoutItsDecodersIsStatusTwo) {
+  const MailTree tree;
+  const TempDir install;
+  const std::string copy = install / "quorvex-scan";
+  std::filesystem::copy_file(QUORVEX_SCAN_BINARY, copy);
+  ::chmod(copy.c_str(), 0755);
+  const std::string command = "'" + copy + "' --deep '" + tree.single + "' > '" + (install / "out") + "' 2> '" +
+                              (install / "err") + "'";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(testing::ReadFileBytes(install / "err"),
+            "quorvex-scan: Die Tiefensuche ist nicht verfügbar: Die Decoder fehlen oder lassen sich nicht laden; "
+            "die Installation ist unvollständig.\n");
+  EXPECT_EQ(testing::ReadFileBytes(install / "out"), "");
 }
 
 }  // namespace
