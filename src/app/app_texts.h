@@ -19,4 +19,18 @@ inline constexpr std::string_view kQtGermanMissing =
     "Quorvex: Die deutschen Texte von Qt fehlen (%1); Standardknöpfe und -dialoge erscheinen englisch. "
     "Abhilfe: Paket qt6-translations-l10n installieren.\n";
 
+// quorvex --help.
+inline constexpr std::string_view kHelp =
+    "Aufruf: quorvex [DATEI|VERZEICHNIS ...]\n"
+    "\n"
+    "Öffnet das Fenster von Quorvex und nimmt die genannten Dateien und Verzeichnisse auf,\n"
+    "als wären sie zusammen auf die Liste gezogen worden.\n"
+    "\n"
+    "Optionen:\n"
+    "  -h, --help     diese Hilfe zeigen\n"
+    "  -V, --version  die Versionsnummer zeigen\n"
+    "  --             alles Weitere sind Pfade, auch wenn sie mit \"-\" beginnen\n"
+    "\n"
+    "Ohne Fenster sucht quorvex-scan nach Adressen (quorvex-scan --help).\n";
+
 }  // namespace quorvex::app_text

@@ -8,6 +8,7 @@
 
 #include "app/desktop_start.h"
 #include "app/german_interface.h"
+#include "app/information_options.h"
 #include "app/startup_drop.h"
 #include "extraction/list_export.h"
 #include "main_window/form1.h"
@@ -15,6 +16,12 @@
 #include "support/support_hooks.h"
 
 int main(int argc, char* argv[]) {
+  // Answered before anything of Qt starts: no display is needed to ask for the version.
+  if (const quorvex::InformationAsked asked =
+          quorvex::AskedForInformation({argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0))});
+      asked != quorvex::InformationAsked::None) {
+    return quorvex::AnswerInformation(asked);
+  }
   const std::unique_ptr<QApplication> app = quorvex::StartOnDesktop(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvex"));
   quorvex::InstallGermanInterface(*app);

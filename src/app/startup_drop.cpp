@@ -35,6 +35,8 @@ std::string Absolute(std::string_view path, const std::string& currentFolder) {
 }  // namespace
 
 std::optional<DroppedData> StartupDrop(std::span<const char* const> arguments, const std::string& currentFolder) {
+  // A first "--" only says that paths follow, even ones that look like options.
+  if (!arguments.empty() && std::string_view(arguments.front()) == "--") arguments = arguments.subspan(1);
   if (arguments.empty()) return std::nullopt;
   DroppedData drop;
   drop.carriesFileList = true;

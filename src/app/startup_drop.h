@@ -15,7 +15,7 @@ namespace quorvex {
 
 // arguments: the paths, file-system bytes as given (the program's name and Qt's own options
 // already taken out). currentFolder: absolute, or empty when it cannot be told (relative
-// paths then stay as given). No paths, no drop.
+// paths then stay as given). A first "--" is left out. No paths, no drop.
 std::optional<DroppedData> StartupDrop(std::span<const char* const> arguments, const std::string& currentFolder);
 
 // The process's current folder as the system names it; empty when it cannot be told (it was

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fault_matrix_support.h"
+#include "run_command.h"
 #include "temp_dir.h"
 
 namespace quorvex::testing {
@@ -41,7 +42,8 @@ inline ScanRun RunScanInChild(const std::vector<std::string>& arguments, const C
   ::chmod(outPath.c_str(), 0666);
   ::chmod(errPath.c_str(), 0666);
 
-  std::vector<std::string> argv{QUORVEX_SCAN_BINARY};
+  std::vector<std::string> argv{settings.privileges == Privileges::Nobody ? ScanBinaryForNobody()
+                                                                          : std::string(QUORVEX_SCAN_BINARY)};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> rawArgv;
   for (std::string& argument : argv) rawArgv.push_back(argument.data());

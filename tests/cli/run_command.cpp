@@ -16,6 +16,33 @@
 
 namespace quorvex::testing {
 
+const std::string& ScanBinaryForNobody() {
+  static const std::string binary = [] {
+    namespace fs = std::filesystem;
+    char folder[] = "/tmp/quorvex-scan-copy-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
+    static const std::string made = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(made, ignored);
+    });
+    const fs::path original = QUORVEX_SCAN_BINARY;
+    const fs::path copy = fs::path(made) / original.filename();
+    fs::copy_file(original, copy);
+    if (fs::is_directory(original.parent_path() / "deep")) {
+      fs::copy(original.parent_path() / "deep", fs::path(made) / "deep", fs::copy_options::recursive);
+    }
+    // Readable for everyone, and whatever could be run still can.
+    fs::permissions(made, fs::perms(0755));
+    for (const auto& entry : fs::recursive_directory_iterator(made)) {
+      const bool runnable = entry.is_directory() || (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+      fs::permissions(entry.path(), runnable ? fs::perms(0755) : fs::perms(0644));
+    }
+    return copy.string();
+  }();
+  return binary;
+}
+
 CommandRun RunQuorvexScan(const std::vector<std::string>& arguments, const RunSettings& settings) {
   // Files rather than pipes for the results, so a chatty command can never block on a
   // reader that is busy with the other stream.
@@ -30,7 +57,7 @@ CommandRun RunQuorvexScan(const std::vector<std::string>& arguments, const RunSe
     ::close(closedPipe[0]);
   }
 
-  std::vector<std::string> argv{QUORVEX_SCAN_BINARY};
+  std::vector<std::string> argv{settings.withoutRoot ? ScanBinaryForNobody() : std::string(QUORVEX_SCAN_BINARY)};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> rawArgv;
   for (std::string& argument : argv) rawArgv.push_back(argument.data());

@@ -20,6 +20,12 @@ struct RunSettings {
   std::string workingFolder;   // empty: the test's own
 };
 
+// The command as user nobody can start it. The build folder may lie in a folder that only its
+// owner may enter (a clone in /root, or in a folder made by mktemp -d), so nobody gets a copy
+// in a folder of its own under /tmp, with the decoders beside it as in the build folder; it
+// is made once per test program and removed when the program ends.
+const std::string& ScanBinaryForNobody();
+
 // arguments without the program name.
 CommandRun RunQuorvexScan(const std::vector<std::string>& arguments, const RunSettings& settings = {});
 

@@ -43,10 +43,10 @@ struct Run {
   QByteArray standardError, standardOutput;
 };
 
-Run RunProgram(const QProcessEnvironment& environment) {
+Run RunProgram(const QProcessEnvironment& environment, const QStringList& arguments = {}) {
   QProcess program;
   program.setProcessEnvironment(environment);
-  program.start(QStringLiteral(QUORVEX_PROGRAM), {});
+  program.start(QStringLiteral(QUORVEX_PROGRAM), arguments);
   Run run;
   if (!program.waitForFinished(20000)) {
     program.kill();
@@ -72,6 +72,8 @@ class ProgramStartTest : public QObject {
   void withoutDisplay_data();
   void withoutDisplay();
   void offscreenStillStarts();
+  void versionAndHelpNeedNoDisplay_data();
+  void versionAndHelpNeedNoDisplay();
 };
 
 void ProgramStartTest::startupDrop_data() {
@@ -80,6 +82,8 @@ void ProgramStartTest::startupDrop_data() {
   QTest::addColumn<bool>("dropped");
   QTest::addColumn<QStringList>("paths");
   QTest::newRow("nothing named: no drop, no message") << QStringList{} << "/home/anna" << false << QStringList{};
+  QTest::newRow("a first -- only says that paths follow")
+      << QStringList{"--", "--version"} << "/home/anna" << true << QStringList{"/home/anna/--version"};
   QTest::newRow("absolute, exactly as given") << QStringList{"/daten//alt/./x.txt"} << "/home/anna" << true
                                               << QStringList{"/daten//alt/./x.txt"};
   QTest::newRow("relative, in the given order")
@@ -178,6 +182,31 @@ void ProgramStartTest::offscreenStillStarts() {
   QVERIFY2(!said.contains("grafische") && !said.contains("deutschen Texte"), said.constData());
   program.kill();
   program.waitForFinished();
+}
+
+void ProgramStartTest::versionAndHelpNeedNoDisplay_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QByteArray>("start");
+  for (const char* option : {"--version", "-V"}) {
+    QTest::newRow(option) << QStringList{option} << QByteArray("quorvex " QUORVEX_VERSION "\n");
+  }
+  for (const char* option : {"--help", "-h"}) {
+    QTest::newRow(option) << QStringList{option} << QByteArray("Aufruf: quorvex [DATEI|VERZEICHNIS ...]\n");
+  }
+  QTest::newRow("after paths") << QStringList{"/tmp", "--version"} << QByteArray("quorvex ");
+}
+
+// No display at all: the answer comes before Qt would need one.
+void ProgramStartTest::versionAndHelpNeedNoDisplay() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QByteArray, start);
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+  const Run run = RunProgram(environment, arguments);
+  QCOMPARE(run.exitStatus, QProcess::NormalExit);
+  QCOMPARE(run.exitCode, 0);
+  QVERIFY2(run.standardOutput.startsWith(start), run.standardOutput.constData());
+  QCOMPARE(run.standardError, QByteArray());
 }
 
 QTEST_MAIN(ProgramStartTest)
