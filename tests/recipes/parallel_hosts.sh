@@ -45,7 +45,7 @@ tr '\0' '\n' < "$work/liste.nul" | grep -v 'mit$' | grep -v '^Zeilenumbruch.txt$
 # Two local workers stand for the hosts; small blocks make many pieces out of the short list.
 printf '2/:\n' > "$work/rechner"
 
-compare() {  # NAME LIST PARALLEL-OPTIONS... -- SCAN-OPTIONS...
+compare() {  # NAME LIST PARALLEL-OPTIONS... -- SCAN-OPTIONS...   (MERGE_KEY: the field kept once, 0 the line)
   local name=$1 list=$2
   shift 2
   local parallel_options=()
@@ -56,7 +56,7 @@ compare() {  # NAME LIST PARALLEL-OPTIONS... -- SCAN-OPTIONS...
   "$scan" --jobs 1 "$@" --files-from "$list" > "$one" || status=$?
   [ "$status" -eq 0 ] || fail "$name: ein Lauf über die Liste endete mit $status"
   parallel --pipe -k --block 2k "${parallel_options[@]}" --joblog "$log" --sshloginfile "$work/rechner" \
-    "$scan" "$@" --files-from - < "$list" | awk '!seen[$0]++' > "$many" ||
+    "$scan" "$@" --files-from - < "$list" | awk -F '\t' -v key="${MERGE_KEY:-0}" '!seen[$key]++' > "$many" ||
     fail "$name: parallel endete mit ${PIPESTATUS[0]}"
   local pieces=$(($(wc -l < "$log") - 1))
   [ "$pieces" -ge 4 ] || fail "$name: die Liste wurde nur in $pieces Stücke geteilt"
@@ -70,3 +70,5 @@ compare() {  # NAME LIST PARALLEL-OPTIONS... -- SCAN-OPTIONS...
 
 compare zeilen "$work/liste.txt" --
 compare nullzeichen "$work/liste.nul" --recend '\0' -- --exclude person7
+# With the sources, the first line of each address is kept (the address is its first field).
+MERGE_KEY=1 compare fundstellen "$work/liste.txt" -- --with-source
