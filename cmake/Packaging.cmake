@@ -3,7 +3,8 @@
 # Installing Quorvex like a desktop program, and the Debian package.
 #
 # Layout below the prefix:
-#   lib/quorvex/quorvex          the window, with its help page index.htm beside it
+#   lib/quorvex/quorvex          the window
+#   share/quorvex/index.htm      its help page (architecture-independent data)
 #   lib/quorvex/deep/libquorvex-deep.so  the deep-search decoders, loaded by both programs on
 #                                first use (src/deep/decoder_module.h)
 #   bin/quorvex                  -> ../lib/quorvex/quorvex (the program finds its folder
@@ -38,7 +39,12 @@ if(TARGET quorvex)
   endforeach()
 
   install(TARGETS quorvex RUNTIME DESTINATION ${QUORVEX_INSTALL_PROGRAMDIR})
-  install(FILES ${QUORVEX_HELP_PAGE} DESTINATION ${QUORVEX_INSTALL_PROGRAMDIR})
+  # The page is the same on every architecture; the window finds it from its own folder.
+  install(FILES ${QUORVEX_HELP_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvex)
+  file(RELATIVE_PATH quorvex_data_from_programdir "/prefix/${QUORVEX_INSTALL_PROGRAMDIR}"
+       "/prefix/${CMAKE_INSTALL_DATADIR}/quorvex")
+  target_compile_definitions(quorvex_support PRIVATE
+                             QUORVEX_DATA_FOLDER_FROM_PROGRAM_FOLDER="${quorvex_data_from_programdir}")
 
   # The launcher on the PATH: a relative link, so DESTDIR, cpack's staging folder and any
   # prefix all work. It replaces whatever an earlier rule put at that name.

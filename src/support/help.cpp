@@ -12,6 +12,11 @@
 #include "util/file_io.h"
 #include "util/paths.h"
 
+// The data folder seen from the program folder, as installed (set by the build).
+#ifndef QUORVEX_DATA_FOLDER_FROM_PROGRAM_FOLDER
+#define QUORVEX_DATA_FOLDER_FROM_PROGRAM_FOLDER "../../share/quorvex"
+#endif
+
 namespace quorvex {
 
 std::array<std::string, 8> HelpFileCandidates(const std::string& programFolder) {
@@ -33,10 +38,15 @@ std::array<std::string, 8> HelpFileCandidates(const std::string& programFolder) 
   return candidates;
 }
 
+std::string InstalledHelpFile(const std::string& programFolder) {
+  return WithTrailingBackslash(programFolder) + QUORVEX_DATA_FOLDER_FROM_PROGRAM_FOLDER + kPathSeparator + "index.htm";
+}
+
 std::string FindHelpFile(const std::string& programFolder) {
   for (const std::string& candidate : HelpFileCandidates(programFolder)) {
     if (FileExists(candidate)) return candidate;
   }
+  if (std::string installed = InstalledHelpFile(programFolder); FileExists(installed)) return installed;
   return {};
 }
 

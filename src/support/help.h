@@ -17,8 +17,12 @@ class UrlOpener;
 // ends in "/" gets no second one.
 std::array<std::string, 8> HelpFileCandidates(const std::string& programFolder);
 
+// The installed page: index.htm in the folder for architecture-independent data
+// (share/quorvex), found from the program folder (lib/quorvex) as the package lays them out.
+std::string InstalledHelpFile(const std::string& programFolder);
+
 // The first candidate that FileExists sees (a page hidden through ".hidden" is passed
-// over), or the empty text.
+// over), then the installed page, or the empty text.
 std::string FindHelpFile(const std::string& programFolder);
 
 // Opens the help page of programFolder in the browser, or tells the user it is missing.

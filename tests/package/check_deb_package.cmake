@@ -72,7 +72,7 @@ endforeach()
 set(expected_files
   usr/bin/quorvex
   usr/bin/quorvex-scan
-  usr/lib/quorvex/index.htm
+  usr/share/quorvex/index.htm
   usr/lib/quorvex/deep/libquorvex-deep.so
   usr/lib/quorvex/quorvex
   usr/share/applications/${APP_ID}.desktop

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QFile>
 #include <QWidget>
 #include <ostream>
@@ -67,6 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"hidden page is passed over", {"index.htm", "hilfe.htm"}, {}, "index.htm\n", "hilfe.htm"},
         FindCase{"a folder is no page", {"hilfe/index.html"}, {"index.htm", "index.html"}, nullptr,
                  "hilfe/index.html"}));
+
+// As the package lays it out: the program in lib/quorvex, the page in share/quorvex. A page
+// beside the program still comes first.
+TEST(FindHelpFile, TheInstalledPageIsFoundInTheDataFolder) {
+  testing::TempDir prefix;
+  const std::string programFolder = prefix.MakeFolder("lib/quorvex");
+  const std::string installed = prefix.WriteFile("share/quorvex/index.htm", "<html></html>");
+  EXPECT_EQ(std::filesystem::weakly_canonical(FindHelpFile(programFolder)), std::filesystem::path(installed));
+  const std::string beside = prefix.WriteFile("lib/quorvex/hilfe.html", "<html></html>");
+  EXPECT_EQ(FindHelpFile(programFolder), beside);
+}
 
 TEST(ShowHelp, MissingPageIsReportedAndNothingIsOpened) {
   testing::TempDir folder;
