@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fault_matrix_support.h"
@@ -286,13 +287,29 @@ TEST(WriteWholeFile, ReplacesReadOnlyAndHiddenFilesLeavingNoOldBytes) {
   const std::string hidden = dir.WriteFile("versteckt.txt", "ein langer alter Inhalt");
   dir.WriteFile(".hidden", "versteckt.txt\n");
 
-  for (const std::string& path : {readOnly, hidden}) {
+  // The replacement keeps the mode of the file it replaces, not the one the umask gives.
+  for (const auto& [path, mode] : {std::pair{readOnly, 0444u}, std::pair{hidden, 0600u}}) {
     WriteWholeFile(path, "neu");
     EXPECT_EQ(ReadFileBytes(path), "neu") << path;
-    EXPECT_EQ(PermissionsOf(path), 0600u) << path;
+    EXPECT_EQ(PermissionsOf(path), mode) << path;
   }
   EXPECT_EQ(FolderEntries(dir.Path()),
             (std::vector<std::string>{".hidden", "schreibgeschuetzt.txt", "versteckt.txt"}));
+}
+
+// A private list stays private when it is replaced, whatever the umask would give a new file;
+// one that others may read stays readable.
+TEST(WriteWholeFile, AReplacedFileKeepsItsMode) {
+  TempDir dir;
+  const ScopedUmask mask(022);
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}, mode_t{0400}}) {
+    const std::string path = dir.WriteFile("liste.txt", "alt");
+    ::chmod(path.c_str(), mode);
+    WriteWholeFile(path, "neu");
+    EXPECT_EQ(ReadFileBytes(path), "neu");
+    EXPECT_EQ(PermissionsOf(path), mode) << std::oct << mode;
+  }
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"liste.txt"});
 }
 
 TEST(WriteWholeFile, LinkedTargetIsUpdatedAndLinkKept) {
