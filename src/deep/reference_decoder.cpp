@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "deep/reference_decoder.h"
 
+#include <algorithm>
+
 #include "deep/byte_scan.h"
 #include "deep/html_entities.h"
 
@@ -46,22 +48,32 @@ void ReferenceDecoder::Reset() noexcept {
   name_.clear();
 }
 
-void ReferenceDecoder::AppendLiteral(std::string& out) const {
+bool ReferenceDecoder::EmitLiteral(const Emit& emit) const {
+  std::string literal;
   switch (stage_) {
-    case Stage::None: return;
-    case Stage::Amp: out += '&'; return;
-    case Stage::AmpHash: out += "&#"; return;
-    case Stage::AmpHashX: out += "&#"; out += x_; return;
-    case Stage::Number:
-      out += "&#";
-      if (hex_) out += x_;
-      out.append(zeros_, '0');
-      out += digits_;
-      return;
-    case Stage::Name: out += '&'; out += name_; return;
-    case Stage::Percent: out += '%'; return;
-    case Stage::PercentHex: out += '%'; out += percentHigh_; return;
+    case Stage::None: return true;
+    case Stage::Amp: literal = "&"; break;
+    case Stage::AmpHash: literal = "&#"; break;
+    case Stage::AmpHashX: literal = {'&', '#', x_}; break;
+    case Stage::Number: {
+      literal = "&#";
+      if (hex_) literal += x_;
+      if (!emit(literal)) return false;
+      // The zeros were counted, not kept: they go on in pieces, so that a reference with
+      // gigabytes of them costs no more memory on its way out than on its way in.
+      static const std::string kZeros(64 * 1024, '0');
+      for (std::uint64_t left = zeros_; left > 0;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kZeros.size()));
+        if (!emit(std::string_view(kZeros).substr(0, piece))) return false;
+        left -= piece;
+      }
+      return digits_.empty() || emit(digits_);
+    }
+    case Stage::Name: literal = "&" + name_; break;
+    case Stage::Percent: literal = "%"; break;
+    case Stage::PercentHex: literal = {'%', percentHigh_}; break;
   }
+  return emit(literal);
 }
 
 bool ReferenceDecoder::DecodeNumber() {
@@ -214,8 +226,8 @@ bool ReferenceDecoder::Feed(std::string_view window, const Emit& emit) {
     if (step == Step::Failed) {
       if (heldFromBefore) {
         // Its bytes came in earlier windows and this one up to here: they go out first, as
-        // they were.
-        AppendLiteral(out_);
+        // they were, ahead of everything else of this window.
+        if (!EmitLiteral(emit)) return false;
         changed = true;
         flushed = i;
       }
@@ -250,7 +262,9 @@ bool ReferenceDecoder::Finish(const Emit& emit) {
   if ((stage_ == Stage::Number && DecodeNumber()) || (stage_ == Stage::Name && DecodeName(false) != Step::Failed)) {
     out_ = decoded_;
   } else {
-    AppendLiteral(out_);
+    const bool goOn = EmitLiteral(emit);
+    Reset();
+    return goOn;
   }
   Reset();
   return out_.empty() || emit(out_);

@@ -56,8 +56,8 @@ class ReferenceDecoder {
   // stands for none.
   bool DecodeNumber();
   Step DecodeName(bool terminated);
-  // The bytes of the held-back reference as they stood in the text.
-  void AppendLiteral(std::string& out) const;
+  // Passes on the bytes of the held-back reference as they stood in the text.
+  bool EmitLiteral(const Emit& emit) const;
   void Reset() noexcept;
   // Whether a "%" at window[at] lies inside a link.
   bool InLink(std::string_view window, std::size_t at) const;

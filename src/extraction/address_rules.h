@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The shape rules of an address and the table of accepted top-level labels.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,12 @@ bool HasSpecialPair(std::string_view text) noexcept;
 
 // 252 labels, each preceded by "/", the last also followed by one: 768 characters.
 extern const std::string_view kTopLevelDomains;
+
+// The longest local part and domain part an address may have, as mail systems limit them
+// (RFC 5321); a longer candidate is no address. Keeps the scan of a text that is one endless
+// run of address characters (a hex dump, a stream of zeros) in bounded memory.
+constexpr std::size_t kLongestLocalPart = 64;
+constexpr std::size_t kLongestDomainPart = 255;
 
 // Exact, case-sensitive match of "/" + label + "/" in the table.
 bool IsAcceptedTopLevel(std::string_view label) noexcept;

@@ -207,6 +207,7 @@ std::string_view BuildValidAddress(std::string_view localRun, std::string_view d
   const std::string_view local = TrimmedRun(localRun);
   const std::string_view domain = TrimmedRun(domainRun);
   if (local.size() < 2 || domain.empty()) return {};
+  if (local.size() > kLongestLocalPart || domain.size() > kLongestDomainPart) return {};
   const std::size_t size = local.size() + 1 + domain.size();
 #ifdef __SSE2__
   if (local.data() + local.size() + 1 == domain.data() && size <= kQuickSpan) {

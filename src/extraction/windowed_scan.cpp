@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "extraction/address_rules.h"
 
@@ -36,6 +38,36 @@ const std::array<bool, 256> kTodayCut = BuildTodayCutTable();
 
 bool IsCut(char c) { return kCut[static_cast<unsigned char>(c)]; }
 
+bool IsSpecial(char c) { return c == '.' || c == '-' || c == '_'; }
+bool IsAlnum(char c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return IsAlnumChar(c);
+}
+
+// Shrinks the run of address bytes text[begin, end) to one that gives the same candidates
+// whatever follows it: each part of a candidate is trimmed to a letter or digit at both ends
+// and refused when two of ".", "-", "_" stand side by side in it. So three or more of them in
+// a row act as two; and when the run from its first letter or digit to its last is longer
+// than a part may be, every candidate it can begin is too long and is refused, as it is for
+// "a..a" standing in for that stretch.
+void ShrinkRun(std::string& text, std::size_t begin, std::size_t end, std::size_t longestPart) {
+  std::size_t write = begin;
+  std::size_t specialsInRow = 0;
+  for (std::size_t read = begin; read < end; ++read) {
+    specialsInRow = IsSpecial(text[read]) ? specialsInRow + 1 : 0;
+    if (specialsInRow <= 2) text[write++] = text[read];
+  }
+  text.erase(write, end - write);
+  std::size_t first = begin;
+  while (first < write && !IsAlnum(text[first])) ++first;
+  std::size_t last = write;
+  while (last > first && !IsAlnum(text[last - 1])) --last;
+  if (last - first > longestPart) {
+    static constexpr std::string_view kRefused = "a..a";
+    text.replace(first, last - first, kRefused);
+  }
+}
+
 }  // namespace
 
 bool IsCutByte(char c) noexcept { return IsCut(c); }
@@ -53,7 +85,7 @@ bool WindowedScan::Feed(std::string_view window) {
   while (first < window.size() && !IsCutHere(window[first])) ++first;
   if (first == window.size()) {
     carry_.append(window);
-    return true;
+    return carry_.size() <= kLongestCarry || Bound();
   }
 
   std::size_t bodyStart = 0;
@@ -70,6 +102,40 @@ bool WindowedScan::Feed(std::string_view window) {
   while (!IsCutHere(window[last])) --last;  // stops at first at the latest
   if (last + 1 > bodyStart && !ScanPiece(window.substr(bodyStart, last + 1 - bodyStart))) return false;
   carry_.assign(window.substr(last + 1));
+  return carry_.size() <= kLongestCarry || Bound();
+}
+
+bool WindowedScan::Bound() {
+  // The carry begins where the scan starts afresh and holds run bytes and "@" only. Whatever
+  // comes next cannot change the fate of an "@" whose domain run already ended at a later "@"
+  // (that one is passed over, and the scan starts afresh behind it), nor of an "@" with no run
+  // before it: up to the last such point the carry is scanned now.
+  const std::string_view carried(carry_);
+  std::size_t settled = 0;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = carried.find('@', from);
+    if (at == std::string_view::npos) break;
+    if (at == from) {
+      from = settled = at + 1;
+      continue;
+    }
+    const std::size_t domainEnd = carried.find('@', at + 1);
+    if (domainEnd == std::string_view::npos) break;
+    from = settled = domainEnd + 1;
+  }
+  if (settled > 0) {
+    if (!ScanPiece(carried.substr(0, settled))) return false;
+    carry_.erase(0, settled);
+  }
+  // Left: a run that is still waiting for its "@", or a run, one "@" and a domain run that is
+  // still growing.
+  const std::size_t at = carry_.find('@');
+  if (at == std::string::npos) {
+    ShrinkRun(carry_, 0, carry_.size(), kLongestLocalPart);
+  } else {
+    ShrinkRun(carry_, at + 1, carry_.size(), kLongestDomainPart);
+    ShrinkRun(carry_, 0, at, kLongestLocalPart);
+  }
   return true;
 }
 

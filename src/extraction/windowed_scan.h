@@ -7,8 +7,8 @@
 // A window is cut after its last byte that can neither belong to a run of address characters
 // nor be an "@": nothing the scan does reaches across such a byte, so the text up to it is
 // scanned at once and only the bytes behind it wait for the next window. Those are run bytes
-// and "@" only, and there is no limit to how many there may be (a 100 MB local part is one
-// run), so the carry grows with them; it costs memory only for as long as the run itself.
+// and "@" only, and a hostile text may hold gigabytes of them; the carry is kept to what can
+// still become an address (see Bound), so its memory is a few kilobytes whatever the text.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -52,12 +52,18 @@ class WindowedScan {
 
   bool SawAtSign() const noexcept { return sawAtSign_; }
   bool Stopped() const noexcept { return stopped_; }
-  // Bytes waiting for the next window.
+  // Bytes waiting for the next window: never more than kLongestCarry after a Feed.
   std::size_t Carried() const noexcept { return carry_.size(); }
+  // A carry longer than this is bounded. Whatever it holds, it shrinks to a few hundred bytes,
+  // so bounding it again costs no more than the bytes that came in since.
+  static constexpr std::size_t kLongestCarry = 4 * 1024;
 
  private:
   // Scans a piece that begins and ends where nothing reaches across.
   bool ScanPiece(std::string_view piece);
+  // Shrinks a carry that grew past kCarryBound to what the rest of the text can still make of
+  // it; false when the sink asked to stop.
+  bool Bound();
 
   bool IsCutHere(char c) const noexcept { return cut_[static_cast<unsigned char>(c)]; }
 

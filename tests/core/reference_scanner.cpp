@@ -51,6 +51,7 @@ bool RefTopLevelAccepted(const std::string& label) {
 bool RefValid(const std::string& local, const std::string& domain) {
   if (RefHasSpecialPair(local + domain)) return false;
   if (local.size() < 2) return false;
+  if (local.size() > kLongestLocalPart || domain.size() > kLongestDomainPart) return false;
   if (domain.find('_') != std::string::npos) return false;
   if (domain.find('.') == std::string::npos) return false;
   return RefTopLevelAccepted(domain.substr(domain.rfind('.') + 1));

@@ -92,7 +92,13 @@ TEST(ScanText, FollowsTheAddressRules) {
       {"empty local run then an address", "ab @cd.de ef@gh.de", {"ef@gh.de"}},
       {"repeats are all reported", "ab@cd.de ab@cd.de", {"ab@cd.de", "ab@cd.de"}},
       {"two bytes per character", "a\0b\0@\0c\0d\0.\0d\0e\0"s, {}},
-      {"very long local run", std::string(5000, 'x') + "@cd.de", {std::string(5000, 'x') + "@cd.de"}},
+      {"local part at its longest", std::string(64, 'x') + "@cd.de", {std::string(64, 'x') + "@cd.de"}},
+      {"local part one too long", std::string(65, 'x') + "@cd.de", {}},
+      {"very long local run", std::string(5000, 'x') + "@cd.de", {}},
+      {"domain part at its longest", "ab@" + std::string(252, 'd') + ".de", {"ab@" + std::string(252, 'd') + ".de"}},
+      {"domain part one too long", "ab@" + std::string(253, 'd') + ".de", {}},
+      {"long runs trimmed to parts short enough", std::string(500, '.') + "ab@cd.de" + std::string(500, '-'),
+       {"ab@cd.de"}},
   };
   for (const ScanCase& c : cases) {
     EXPECT_EQ(Scan(c.text), c.expected) << c.what << ": " << EscapeBytes(c.text);

@@ -119,18 +119,94 @@ TEST(WindowedScan, AtSignExactlyAtEitherSideOfTheBoundary) {
   EXPECT_EQ(ScanInWindows("1234 abc@defgh.de", kWindow).addresses, (std::vector<std::string>{"abc@defgh.de"}));
 }
 
-TEST(WindowedScan, RunsMuchLongerThanTheWindowAreCarriedWhole) {
-  constexpr std::size_t kWindow = 64 * 1024;
-  const std::string longLocal = std::string(3 * 1024 * 1024, 'a');
-  const std::string text = "vorne " + longLocal + "@x.de hinten ab@" + std::string(200000, 'b') + ".de";
-  const RecordingHooks got = ScanInWindows(text, kWindow);
-  ASSERT_EQ(got.addresses.size(), 2u);
-  EXPECT_EQ(got.addresses[0], longLocal + "@x.de");
-  EXPECT_EQ(got.addresses[1], "ab@" + std::string(200000, 'b') + ".de");
+// Feeds text in windows of the given size, checking after each one that the carry stayed
+// bounded; returns the addresses found.
+std::vector<std::string> ScanBounded(std::string_view text, std::size_t window) {
+  RecordingHooks hooks;
+  WindowedScan scan(hooks);
+  for (std::size_t at = 0; at < text.size(); at += window) {
+    scan.Feed(text.substr(at, window));
+    EXPECT_LE(scan.Carried(), WindowedScan::kLongestCarry) << "after the window at " << at;
+  }
+  scan.Finish();
+  return hooks.addresses;
+}
 
-  // A long run of "@" is carried the same way, and passed over the same way.
-  const std::string atSigns = "ab@cd.de" + std::string(300000, '@') + "ef@gh.de";
-  EXPECT_EQ(ScanInWindows(atSigns, kWindow).addresses, WholeScan(atSigns));
+TEST(WindowedScan, EndlessRunsAreCarriedOnlyAsFarAsTheyCanStillBecomeAnAddress) {
+  const std::string local64(64, 'l');
+  const std::string domain255 = std::string(252, 'd') + ".de";
+  struct Case {
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // Too long to be an address, then the rest is found as ever.
+      {"vorne " + std::string(3 << 20, 'a') + "@x.de hinten ab@cd.de", {"ab@cd.de"}},
+      {"ab@" + std::string(200000, 'b') + ".de zu@lang.de", {"zu@lang.de"}},
+      {std::string(300000, '0') + "ab@cd.de", {}},
+      // The parts at their longest are found in the middle of an endless run, at their longest
+      // plus one they are not.
+      {std::string(100000, '.') + local64 + "@" + domain255 + std::string(100000, '-'),
+       {local64 + "@" + domain255}},
+      {std::string(100000, '.') + "x" + local64 + "@x.de " + local64 + "@x" + domain255, {}},
+      // What is trimmed may be endless; three specials in a row inside a part refuse it.
+      {"ab" + std::string(100000, '.') + "@" + std::string(100000, '_') + "cd.de" + std::string(100000, '.'),
+       {"ab@cd.de"}},
+      {"ab" + std::string(100000, '.') + "cd@ef.de", {}},
+      {"ab@cd" + std::string(100000, '.') + "de", {}},
+      // A run of "@" is passed over the same way however long it is, and the second "@" after a
+      // domain run still ends it.
+      {"ab@cd.de" + std::string(300000, '@') + "ef@gh.de", {"ab@cd.de", "ef@gh.de"}},
+      {std::string(100000, 'a') + "@xy@ab.de", {}},
+      {std::string(100000, 'a') + "@" + std::string(100000, 'b') + "@cd.de", {}},
+      {std::string(100000, 'a') + "@@" + "ab@cd.de", {"ab@cd.de"}},
+      {"q@" + std::string(100000, 'x') + "@" + std::string(50000, 'y') + "@zz@cd.de ab@cd.de", {"ab@cd.de"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ReferenceScan(c.text, {}).addresses, c.expected) << EscapeBytes(c.text.substr(0, 80));
+    for (const std::size_t window : {std::size_t{1000}, std::size_t{4095}, std::size_t{32 * 1024}}) {
+      EXPECT_EQ(ScanBounded(c.text, window), c.expected)
+          << EscapeBytes(c.text.substr(0, 80)) << " in windows of " << window;
+    }
+  }
+}
+
+// Seeded random texts of long runs (up to well past the carry's bound and the parts' longest),
+// "@" and the odd separator, in random windows, against the whole scan and the reference.
+TEST(WindowedScan, RandomLongRunsInRandomWindowsMatchTheWholeScanAndTheReference) {
+  std::mt19937 random(20261214);
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  static constexpr std::string_view kShort[] = {"@", "@", ".", "-", "_", " ", "de", ".de", ".com", "ab@cd.de", "X"};
+  static constexpr char kRunBytes[] = {'a', 'Z', '0', '.', '-', '_'};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (std::size_t piece = pick(1, 30); piece > 0; --piece) {
+      if (pick(0, 2) == 0) {
+        text += kShort[pick(0, std::size(kShort) - 1)];
+        continue;
+      }
+      // A run of one byte or of mixed bytes, of a length around the parts' longest or far past
+      // the carry's bound.
+      const std::size_t length = pick(0, 1) == 0 ? pick(1, 300) : pick(1, 3 * WindowedScan::kLongestCarry);
+      const bool mixed = pick(0, 1) == 0;
+      const char single = kRunBytes[pick(0, std::size(kRunBytes) - 1)];
+      for (std::size_t i = 0; i < length; ++i) text.push_back(mixed ? kRunBytes[pick(0, std::size(kRunBytes) - 1)] : single);
+    }
+    const std::vector<std::string> expected = WholeScan(text);
+    ASSERT_EQ(expected, ReferenceScan(text, {}).addresses) << "round " << round;
+    RecordingHooks hooks;
+    WindowedScan scan(hooks);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t window = pick(1, 10000);
+      scan.Feed(std::string_view(text).substr(at, window));
+      ASSERT_LE(scan.Carried(), WindowedScan::kLongestCarry);
+      at += window;
+    }
+    scan.Finish();
+    ASSERT_EQ(hooks.addresses, expected) << "round " << round;
+  }
 }
 
 TEST(WindowedScan, FiltersAreTakenOnceBeforeTheFirstAddressAndApplied) {

@@ -158,6 +158,36 @@ TEST(ReferenceDecoder, EndlessLeadingZerosAreCountedNotStored) {
   EXPECT_EQ(outBytes, 3u);
 }
 
+// A reference that turns out to be none goes on as the bytes it was, its zeros in pieces of
+// bounded size, never as one copy of them all.
+TEST(ReferenceDecoder, EndlessZerosOfNoReferenceGoOnInBoundedPieces) {
+  const std::string zeros(1 << 20, '0');
+  for (const std::string_view end : {std::string_view("zz x"), std::string_view("")}) {
+    std::size_t zerosOut = 0;
+    std::size_t largestPiece = 0;
+    std::string others;  // every byte but the zeros, in order
+    const ReferenceDecoder::Emit count = [&](std::string_view piece) {
+      largestPiece = std::max(largestPiece, piece.size());
+      for (const char c : piece) {
+        if (c == '0') {
+          ++zerosOut;
+        } else {
+          others += c;
+        }
+      }
+      return true;
+    };
+    ReferenceDecoder decoder;
+    decoder.Feed("&#x", count);
+    for (int i = 0; i < 20; ++i) decoder.Feed(zeros, count);
+    decoder.Feed(end, count);
+    decoder.Finish(count);
+    EXPECT_EQ(zerosOut, 20u * zeros.size());
+    EXPECT_LE(largestPiece, 64u * 1024) << end;
+    EXPECT_EQ(others, "&#x" + std::string(end)) << end;
+  }
+}
+
 TEST(ReferenceDecoder, AFalseEmitStopsFeeding) {
   ReferenceDecoder decoder;
   const ReferenceDecoder::Emit refuse = [](std::string_view) { return false; };
