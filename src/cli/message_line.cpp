@@ -9,6 +9,7 @@
 #include "cli/cli_texts.h"
 #include "extraction/intake_host.h"
 #include "util/messages.h"
+#include "util/utf8.h"
 #include "util/visible_bytes.h"
 
 namespace quorvex::cli {
@@ -26,10 +27,23 @@ std::string MessageLine(std::string_view text) {
     if (IsLineBreak(text[at])) {
       while (at + 1 < text.size() && IsLineBreak(text[at + 1])) ++at;
       if (at + 1 < text.size()) line.push_back(' ');
-    } else if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
-      line += VisibleBytes(text.substr(at, 1));
+    } else if (byte < 0x80) {
+      if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
+        line += VisibleBytes(text.substr(at, 1));
+      } else {
+        line.push_back(text[at]);
+      }
     } else {
-      line.push_back(text[at]);
+      // A C1 control (U+009B reads as the start of a terminal command) or a byte that is not
+      // UTF-8 is shown as its escape; the rest of UTF-8 stands as it is.
+      const utf8::Decoded decoded = utf8::DecodeAt(text, at);
+      const std::string_view sequence = text.substr(at, decoded.length);
+      if (decoded.valid && decoded.codePoint > 0x9f) {
+        line.append(sequence);
+      } else {
+        line += VisibleBytes(sequence);
+      }
+      at += decoded.length - 1;
     }
   }
   line.push_back('\n');

@@ -14,7 +14,8 @@
 namespace quorvex::cli {
 
 // "quorvex-scan: " + text + "\n". Every run of CR and LF in the text becomes one space (none
-// at its end); every other control character but tab is shown as \xNN, as a last guard.
+// at its end); every other control character but tab (C1 controls included) and every byte
+// that is not UTF-8 is shown as \xNN, as a last guard.
 std::string MessageLine(std::string_view text);
 
 // A refusal of a given path, as the intake words it ("Auf die Datei '...'" and "Der

@@ -8,6 +8,7 @@
 #include "util/amount_text.h"
 #include "util/message_text.h"
 #include "util/messages.h"
+#include "util/visible_bytes.h"
 
 namespace quorvex {
 
@@ -98,7 +99,19 @@ void DecodedTextScanner::EndText() {
 }
 
 void DecodedTextScanner::Report(const deep::Notice& notice) {
+  if (noticesShown_ == kDeepNoticesShownPerFile) {
+    ++noticesCounted_;
+    return;
+  }
+  ++noticesShown_;
   findings_.notices.push_back(DeepNoticeText(path_, notice, limits_));
+}
+
+void DecodedTextScanner::EndFile() {
+  if (noticesCounted_ == 0) return;
+  findings_.notices.push_back(
+      FormatMessageText(text::kDeepMoreNoticesTemplate, {VisibleBytes(path_), GroupedNumber(noticesCounted_)}));
+  noticesCounted_ = 0;
 }
 
 std::ptrdiff_t MemoryBytes::Read(char* into, std::size_t room, int&) {
@@ -130,10 +143,12 @@ void MailEncodingLook::Feed(std::string_view window) {
 }
 
 std::string DeepNoticeText(std::string_view path, const deep::Notice& notice, const deep::Limits& limits) {
-  std::string where(path);
+  // Path and member names are the file's and its packer's, any bytes: shown as --with-source
+  // shows them, so that none can split a message line or speak to a terminal.
+  std::string where = VisibleBytes(path);
   if (!notice.chain.empty()) {
     where += text::kMemberSeparator;
-    where += JoinedChain(notice.chain);
+    where += VisibleBytes(JoinedChain(notice.chain));
   }
   switch (notice.kind) {
     case deep::NoticeKind::DecodedBytesLimit:
@@ -151,7 +166,7 @@ std::string DeepNoticeText(std::string_view path, const deep::Notice& notice, co
     case deep::NoticeKind::HeldBytesLimit:
       return FormatMessageText(text::kDeepHeldBytesTemplate, {where, AmountText(deep::kHeldBytesLimit)});
     case deep::NoticeKind::DecodersMissing:
-      return FormatMessageText(text::kDeepDecodersMissingTemplate, {where, notice.detail});
+      return FormatMessageText(text::kDeepDecodersMissingTemplate, {where, VisibleBytes(notice.detail)});
   }
   return FormatMessageText(text::kDeepBrokenTemplate, {where});
 }

@@ -19,6 +19,9 @@
 
 namespace quorvex {
 
+// Notices about one file that are shown one by one; the rest are counted.
+inline constexpr std::uint64_t kDeepNoticesShownPerFile = 20;
+
 // Collects the shape-rule addresses of a text that arrives in windows into a batch, each tagged
 // with the member the text belongs to.
 class TextCollector final : public WindowedScan::Hooks {
@@ -37,7 +40,8 @@ class TextCollector final : public WindowedScan::Hooks {
 };
 
 // Scans every text deep search decodes, each one on its own so that nothing joins across two
-// of them, and writes each notice down as a finished German text. A big file's findings go on
+// of them, and writes each notice down as a finished German text: the first
+// kDeepNoticesShownPerFile of a file, then only their number. A big file's findings go on
 // in pieces, through handOn, while decoding goes on.
 class DecodedTextScanner final : public deep::TextSink {
  public:
@@ -51,6 +55,8 @@ class DecodedTextScanner final : public deep::TextSink {
   bool Text(std::string_view window) override;
   void EndText() override;
   void Report(const deep::Notice& notice) override;
+  // The file is done: the notices that were counted rather than kept become one line.
+  void EndFile();
 
   bool SawAtSign() const noexcept { return sawAtSign_; }
   bool Stopped() const noexcept { return stopped_; }
@@ -69,6 +75,9 @@ class DecodedTextScanner final : public deep::TextSink {
   AddressRules rules_;
   std::optional<WindowedScan> scan_;
   std::uint64_t sinceHandOn_ = 0;
+  // A file of a hundred thousand encrypted members would otherwise keep a notice for each.
+  std::uint64_t noticesShown_ = 0;
+  std::uint64_t noticesCounted_ = 0;
   bool sawAtSign_ = false;
   bool stopped_ = false;
 };

@@ -174,6 +174,7 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
     MemoryBytes bytes(text);
     deep::Decode(format, bytes, decoded, settings_.deepLimits);
   }
+  decoded.EndFile();
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
   return true;
 }
@@ -347,6 +348,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       }
     }
   }
+  decoded.EndFile();
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
 }
 

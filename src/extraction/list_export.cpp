@@ -55,23 +55,22 @@ std::string BuildListFileContent(const AddressList& list, bool csv) {
   return content;
 }
 
-namespace {
-
-// RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
 void AppendCsvField(std::string& content, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // A spreadsheet reads a cell that begins so as a formula: a member named
+  // =HYPERLINK("...") would become a live link. The apostrophe makes it text, and shows.
+  const bool guarded = !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+  if (!guarded && field.find_first_of(",\"\r\n") == std::string_view::npos) {
     content += field;
     return;
   }
   content += '"';
+  if (guarded) content += '\'';
   for (const char c : field) {
     if (c == '"') content += '"';
     content += c;
   }
   content += '"';
 }
-
-}  // namespace
 
 std::string BuildSourcesCsvContent(const AddressList& list) {
   std::string content(text::kSourcesCsvHeader);

@@ -29,10 +29,15 @@ class SystemClock final : public Clock {
 // by CR LF; nothing else: no quoting, no byte-order mark.
 std::string BuildListFileContent(const AddressList& list, bool csv);
 
+// One field of a CSV line, as RFC 4180 says: quoted where it holds a comma, a quote or a line
+// break, its quotes doubled. A field that begins with "=", "+", "-", "@", a tab or a carriage
+// return, which a spreadsheet would take for a formula, is quoted with an apostrophe before it.
+void AppendCsvField(std::string& content, std::string_view field);
+
 // Where every row was found: the header line "E-Mail-Adresse,Datei,Enthalten in", then one line
 // per row from the top with the address, the path and the member chain (empty for a row found
-// in the file itself), fields quoted as RFC 4180 says where they need it, every line ended by
-// CR LF. The path's bytes stand as they are (UTF-8 on any usual system).
+// in the file itself), fields written by AppendCsvField, every line ended by CR LF. The path's
+// bytes stand as they are (UTF-8 on any usual system).
 std::string BuildSourcesCsvContent(const AddressList& list);
 
 // The folder the list is proposed in: the program's own folder, unless the user cannot write

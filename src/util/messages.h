@@ -48,6 +48,10 @@ inline constexpr std::string_view kDeepBrokenTemplate =
     "Tiefensuche: '%1' ist beschädigt oder endet vorzeitig; was davor stand, wurde durchsucht.";
 inline constexpr std::string_view kDeepHeldBytesTemplate =
     "Tiefensuche: '%1' ist größer als %2 und wird nicht geöffnet.";
+// After the first kDeepNoticesShownPerFile notices about one file: %1 the file, %2 how many
+// more there were.
+inline constexpr std::string_view kDeepMoreNoticesTemplate =
+    "Tiefensuche: Zu '%1' gibt es %2 weitere Hinweise; sie werden nicht einzeln gezeigt.";
 // A broken installation: %2 what the system said about the decoder module.
 inline constexpr std::string_view kDeepDecodersMissingTemplate =
     "Tiefensuche: '%1' wird nicht entpackt, weil sich die Decoder nicht laden lassen (%2).";

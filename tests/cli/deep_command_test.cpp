@@ -49,6 +49,65 @@ TEST(DeepCommand, FindsMembersOnlyWhenAskedAndNamesThem) {
   EXPECT_EQ(json.out, "{\"address\":\"im.zip@firma.de\",\"path\":\"" + zip + "\",\"member\":\"ordner/liste.txt\"}\n");
 }
 
+// A member's name is the packer's choice of bytes: in a notice it is shown as --with-source
+// shows it, never as a terminal command or invalid UTF-8.
+TEST(DeepCommand, AMembersNameInANoticeIsShownWithoutControlBytes) {
+  const TempDir temp;
+  const std::string name = "\xc2\x9b""31mrot\x1b]0;titel\x07\xff.txt";
+  const std::string zip = temp.WriteFile(
+      "geheim.zip", deep::testing::MakeArchive({ARCHIVE_FORMAT_ZIP, 0, "zip:encryption=zipcrypt", "kennwort"},
+                                                 {{name, "innen@firma.de"}}));
+  const CommandRun run = RunQuorvexScan({"--deep", zip});
+  EXPECT_EQ(run.exitCode, 1) << run.err;  // nothing found
+  EXPECT_EQ(run.err, "quorvex-scan: Tiefensuche: '" + zip +
+                         " \u203a \\xc2\\x9b31mrot\\x1b]0;titel\\x07\\xff.txt' ist verschlüsselt und wird übergangen.\n");
+}
+
+// A member named like a formula stays text when the CSV with sources is opened in a
+// spreadsheet; the address column is as ever.
+TEST(DeepCommand, AMemberNamedLikeAFormulaIsNoFormulaInTheCsvWithSources) {
+  const TempDir temp;
+  const std::string zip = temp.WriteFile(
+      "paket.zip", deep::testing::MakeZip({{"=HYPERLINK(\"http://x.de\",\"Klick\")", "drin@firma.de"},
+                                           {"-1+2", "auch@firma.de"}}));
+  const std::string csv = temp / "fundstellen.csv";
+  const CommandRun run = RunQuorvexScan({"--deep", "--with-source", "--csv", "--sort", "-o", csv, zip});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(csv), "E-Mail-Adresse,Datei,Enthalten in\r\n"
+                                         "auch@firma.de," + zip + ",\"'-1+2\"\r\n"
+                                         "drin@firma.de," + zip + ",\"'=HYPERLINK(\"\"http://x.de\"\",\"\"Klick\"\")\"\r\n");
+}
+
+// A zip of zips full of encrypted members: the first notices about the file are shown, the
+// rest only counted in one line, and what the open members hold is found all the same.
+TEST(DeepCommand, NoticesAboutOneFileAreCappedWithACountOfTheRest) {
+  const TempDir temp;
+  std::vector<deep::testing::Member> inner;
+  for (int i = 0; i < 40; ++i) inner.push_back({"geheim" + std::to_string(i) + ".txt", "geheim@firma.de"});
+  const std::string encrypted =
+      deep::testing::MakeArchive({ARCHIVE_FORMAT_ZIP, 0, "zip:encryption=zipcrypt", "kennwort"}, inner);
+  const std::string storm = temp.WriteFile(
+      "sturm.zip", deep::testing::MakeZip({{"a.zip", encrypted}, {"offen.txt", "offen@firma.de"},
+                                           {"b.zip", encrypted}, {"c.zip", encrypted}}));
+  const std::string after = temp.WriteFile("danach.zip", deep::testing::MakeZip({{"b.zip", encrypted}}));
+  const CommandRun run = RunQuorvexScan({"--deep", storm, after});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "offen@firma.de\n");
+  const std::vector<std::string> messages = Lines(run.err);
+  ASSERT_EQ(messages.size(), 20u + 1u + 20u + 1u) << run.err;
+  EXPECT_EQ(messages[0], "quorvex-scan: Tiefensuche: '" + storm + " \u203a a.zip \u203a geheim0.txt' ist verschlüsselt "
+                         "und wird übergangen.");
+  EXPECT_EQ(messages[19], "quorvex-scan: Tiefensuche: '" + storm + " \u203a a.zip \u203a geheim19.txt' ist verschlüsselt "
+                          "und wird übergangen.");
+  EXPECT_EQ(messages[20], "quorvex-scan: Tiefensuche: Zu '" + storm + "' gibt es 100 weitere Hinweise; sie werden nicht "
+                          "einzeln gezeigt.");
+  // The count starts afresh with the next file.
+  EXPECT_EQ(messages[21], "quorvex-scan: Tiefensuche: '" + after + " \u203a b.zip \u203a geheim0.txt' ist verschlüsselt "
+                          "und wird übergangen.");
+  EXPECT_EQ(messages[41], "quorvex-scan: Tiefensuche: Zu '" + after + "' gibt es 20 weitere Hinweise; sie werden nicht "
+                          "einzeln gezeigt.");
+}
+
 TEST(DeepCommand, AHostileFileIsOneWarningLineAndTheNextFileIsScanned) {
   const TempDir temp;
   const std::string bomb =

@@ -36,6 +36,9 @@ TEST(MessageLine, JoinsTheWindowsLineBreaksIntoOneLine) {
       {"Spalte\tzwei", "quorvex-scan: Spalte\tzwei\n"},
       // Only a last guard: names are made visible before they are put into a message.
       {"roh \x1b[2J\x7f\x01 C:\\x", "quorvex-scan: roh \\x1b[2J\\x7f\\x01 C:\\x\n"},
+      // C1 controls and bytes that are not UTF-8 too; German and other letters stand.
+      {"Grüße \xc2\x9b""31m \xc2\x85 \xff\xc3 \xe2\x82 \xc2\xa0€ 東京",
+       "quorvex-scan: Grüße \\xc2\\x9b31m \\xc2\\x85 \\xff\\xc3 \\xe2\\x82 \xc2\xa0€ 東京\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(cli::MessageLine(c.text), c.line) << ::testing::PrintToString(c.text);
 }

@@ -35,6 +35,36 @@ TEST(BuildListFileContent, FollowsTheSortedOrderOnceSortingIsOn) {
   EXPECT_EQ(BuildListFileContent(list, false), "aa@a.de\r\nbb@a.de\r\ncc@a.de\r\n");
 }
 
+// A field a spreadsheet would read as a formula gets an apostrophe in front; everything else
+// is written as RFC 4180 asks, a plain field byte for byte as it is.
+TEST(AppendCsvField, GuardsFormulasAndQuotesWhatNeedsIt) {
+  const struct {
+    std::string field;
+    std::string written;
+  } cases[] = {
+      {"/home/anna/post.eml", "/home/anna/post.eml"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"sagte \"hallo\"", "\"sagte \"\"hallo\"\"\""},
+      {"zwei\nzeilen", "\"zwei\nzeilen\""},
+      {"=1+1", "\"'=1+1\""},
+      {"=HYPERLINK(\"http://x.de\",\"Klick\")", "\"'=HYPERLINK(\"\"http://x.de\"\",\"\"Klick\"\")\""},
+      {"+49 30", "\"'+49 30\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUMME(A1)", "\"'@SUMME(A1)\""},
+      {"\tcmd", "\"'\tcmd\""},
+      {"\r=1", "\"'\r=1\""},
+      // Only the first byte counts.
+      {"a=1", "a=1"},
+      {" =1", " =1"},
+  };
+  for (const auto& c : cases) {
+    std::string written = "x,";
+    AppendCsvField(written, c.field);
+    EXPECT_EQ(written, "x," + c.written) << c.field;
+  }
+}
+
 TEST(ProposedListFileName, DatedNameInTheProgramFolder) {
   struct Case {
     LocalDateTime when;

@@ -44,6 +44,19 @@ TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
   }
 }
 
+// Path and member names are shown as --with-source shows them: a C1 control (U+009B starts a
+// terminal command), other control bytes and bytes that are not UTF-8 as escapes; letters of
+// any script as they are.
+TEST(DeepNoticeText, NamesCarryNoControlSequenceAndNoInvalidUtf8) {
+  const deep::Notice notice{NoticeKind::Encrypted, {"Grüße/\xc2\x9b""31mrot\xff.txt", "a\rb\x1b[2Jc"}, {}};
+  EXPECT_EQ(DeepNoticeText("/tmp/\xc2\x85neu\\zeile.zip", notice, {}),
+            "Tiefensuche: '/tmp/\\xc2\\x85neu\\\\zeile.zip \u203a Grüße/\\xc2\\x9b31mrot\\xff.txt \u203a "
+            "a\\rb\\x1b[2Jc' ist verschlüsselt und wird übergangen.");
+  const deep::Notice missing{NoticeKind::DecodersMissing, {}, {"kaputt\x9b\n"}};
+  EXPECT_EQ(DeepNoticeText("/a.zip", missing, {}),
+            "Tiefensuche: '/a.zip' wird nicht entpackt, weil sich die Decoder nicht laden lassen (kaputt\\x9b\\n).");
+}
+
 // The tests, like the programs, find the decoder module of their build.
 TEST(DeepNoticeText, TheDecoderModuleOfThisBuildLoads) { EXPECT_EQ(deep::LoadDecoders(), ""); }
 
