@@ -51,6 +51,8 @@ enum class NoticeKind {
   Broken,             // a container or document ends or breaks early; what came before stays
   HeldBytesLimit,     // a PDF or 7-Zip archive too big to be held for random access
   DecodersMissing,    // the decoder module could not be loaded (detail says why): nothing decoded
+  HeldBytesPart,      // a mail message bigger than kHeldBytesLimit: that much of it was decoded,
+                      // the rest is handed on as it stands
 };
 
 struct Notice {

@@ -183,7 +183,7 @@ void DecodeMessage(DecodeContext& context, BlockSource& source, unsigned level) 
   }
   MailWalk(context, level).Message(message.get());
   if (AllowanceSpent(stream.get()) && !context.Stopped()) {
-    context.Report(NoticeKind::HeldBytesLimit);
+    context.Report(NoticeKind::HeldBytesPart);
     DecodePlainText(context, source);
   }
 }

@@ -165,6 +165,8 @@ std::string DeepNoticeText(std::string_view path, const deep::Notice& notice, co
       return FormatMessageText(text::kDeepBrokenTemplate, {where});
     case deep::NoticeKind::HeldBytesLimit:
       return FormatMessageText(text::kDeepHeldBytesTemplate, {where, AmountText(deep::kHeldBytesLimit)});
+    case deep::NoticeKind::HeldBytesPart:
+      return FormatMessageText(text::kDeepHeldBytesPartTemplate, {where, AmountText(deep::kHeldBytesLimit)});
     case deep::NoticeKind::DecodersMissing:
       return FormatMessageText(text::kDeepDecodersMissingTemplate, {where, VisibleBytes(notice.detail)});
   }

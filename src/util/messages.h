@@ -48,6 +48,9 @@ inline constexpr std::string_view kDeepBrokenTemplate =
     "Tiefensuche: '%1' ist beschädigt oder endet vorzeitig; was davor stand, wurde durchsucht.";
 inline constexpr std::string_view kDeepHeldBytesTemplate =
     "Tiefensuche: '%1' ist größer als %2 und wird nicht geöffnet.";
+inline constexpr std::string_view kDeepHeldBytesPartTemplate =
+    "Tiefensuche: '%1' ist größer als %2; die ersten %2 wurden dekodiert, der Rest wird "
+    "durchsucht, wie er steht.";
 // After the first kDeepNoticesShownPerFile notices about one file: %1 the file, %2 how many
 // more there were.
 inline constexpr std::string_view kDeepMoreNoticesTemplate =

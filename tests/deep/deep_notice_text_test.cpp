@@ -35,6 +35,9 @@ TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
        "Tiefensuche: '/a/b.zip' enthält mehr als 12.000 Einträge; die übrigen werden übergangen."},
       {{NoticeKind::Encrypted, {"geheim.docx"}, {}},
        "Tiefensuche: '/a/b.zip \u203a geheim.docx' ist verschlüsselt und wird übergangen."},
+      {{NoticeKind::HeldBytesPart, {"gross.eml"}, {}},
+       "Tiefensuche: '/a/b.zip \u203a gross.eml' ist größer als 256 MB; die ersten 256 MB wurden dekodiert, der "
+       "Rest wird durchsucht, wie er steht."},
       {{NoticeKind::DecodersMissing, {}, {"libquorvex-deep.so: cannot open shared object file"}},
        "Tiefensuche: '/a/b.zip' wird nicht entpackt, weil sich die Decoder nicht laden lassen "
        "(libquorvex-deep.so: cannot open shared object file)."},

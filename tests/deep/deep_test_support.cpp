@@ -40,6 +40,7 @@ const char* KindName(NoticeKind kind) {
     case NoticeKind::Broken: return "Broken";
     case NoticeKind::HeldBytesLimit: return "HeldBytesLimit";
     case NoticeKind::DecodersMissing: return "DecodersMissing";
+    case NoticeKind::HeldBytesPart: return "HeldBytesPart";
   }
   return "?";
 }

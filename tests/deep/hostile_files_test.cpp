@@ -7,10 +7,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "deep/deep_search.h"
+#include "extraction/scanner.h"
 #include "deep_test_support.h"
 
 namespace quorvex::deep {
@@ -51,6 +54,29 @@ GeneratedSource RepeatedGzip(const std::string& member, std::uint64_t copies) {
   });
 }
 
+// Records only what a huge text needs: its bytes counted, the addresses in it noted (the real
+// scanner over each window, which is enough for addresses that stand well inside one).
+class CountingSink : public TextSink, private AddressSink {
+ public:
+  void BeginText(std::span<const std::string>) override {}
+  bool Text(std::string_view window) override {
+    bytes += window.size();
+    ScanText(window, FilterSettings{}, *this);
+    return true;
+  }
+  void EndText() override {}
+  void Report(const Notice& notice) override { notices.push_back(notice.kind); }
+  std::uint64_t bytes = 0;
+  std::set<std::string> addresses;
+  std::vector<NoticeKind> notices;
+
+ private:
+  bool Take(std::string_view address) override {
+    addresses.emplace(address);
+    return true;
+  }
+};
+
 const std::string& GzipOfZeros() {
   static const std::string member = Compress(ARCHIVE_FILTER_GZIP, std::string(std::size_t{64} << 20, '\0'));
   return member;
@@ -65,6 +91,41 @@ TEST(HostileFiles, AGzipOf64GibOfZerosEndsAtTheRatioLimit) {
   EXPECT_LT(sink.bytes, std::uint64_t{256} << 20);
   EXPECT_LT(source.given, std::uint64_t{8} << 20) << "read far more of the bomb than needed";
   EXPECT_LT(PeakResidentBytes(), kGiB);
+}
+
+// A message too big to be held: its first 256 MiB are decoded, the rest is scanned as it
+// stands, and the notice says so rather than that it was not opened.
+TEST(HostileFiles, AMailBiggerThanWhatIsHeldIsDecodedThatFarAndScannedOn) {
+  const std::string head = "From: absender@firma.de\nSubject: gross\nContent-Type: text/plain\n\nvorne@firma.de\n";
+  const std::string line = std::string(1023, 'x') + "\n";
+  const std::string tail = "\nhinten@firma.de\n";
+  const std::uint64_t bodyLines = (kHeldBytesLimit >> 10) + 1024;  // 1 MiB past what is held
+  std::uint64_t offset = 0;
+  const std::uint64_t total = head.size() + bodyLines * line.size() + tail.size();
+  GeneratedSource source([&](char* into, std::size_t room) {
+    std::size_t given = 0;
+    while (given < room && offset < total) {
+      std::string_view piece;
+      std::uint64_t at = offset;
+      if (at < head.size()) {
+        piece = std::string_view(head).substr(at);
+      } else if ((at -= head.size()) < bodyLines * line.size()) {
+        piece = std::string_view(line).substr(at % line.size());
+      } else {
+        piece = std::string_view(tail).substr(at - bodyLines * line.size());
+      }
+      const std::size_t n = std::min(room - given, piece.size());
+      std::memcpy(into + given, piece.data(), n);
+      given += n;
+      offset += n;
+    }
+    return given;
+  });
+  CountingSink sink;
+  EXPECT_EQ(Decode(Format::Mail, source, sink, Limits{}), 0);
+  EXPECT_EQ(sink.notices, std::vector<NoticeKind>{NoticeKind::HeldBytesPart});
+  EXPECT_EQ(sink.addresses, (std::set<std::string>{"absender@firma.de", "vorne@firma.de", "hinten@firma.de"}));
+  EXPECT_GE(sink.bytes, bodyLines * line.size());
 }
 
 TEST(HostileFiles, WithoutARatioLimitTheDecodedBytesLimitEndsIt) {
