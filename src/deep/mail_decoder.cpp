@@ -12,6 +12,7 @@
 #include "deep/gmime_source_stream.h"
 #include "deep/gobject_ptr.h"
 #include "deep/leaf_decoders.h"
+#include "deep/mail_rejects.h"
 #include "deep/mbox_splitter.h"
 #include "deep/member_decoder.h"
 
@@ -130,6 +131,17 @@ class MailWalk {
     if (fileName != nullptr && *fileName != '\0') step.emplace(context_, fileName);
     GmimeBlocks blocks(decoded.get());
     DecodeMember(context_, blocks, level_);
+    if (context_.Stopped()) return;
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+      // What the decoding passed over, as it stands.
+      g_mime_stream_reset(raw);
+      GmimeBlocks rawBlocks(raw);
+      if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
+        ScanWhatBase64Skips(context_, rawBlocks);
+      } else {
+        ScanAroundUuencode(context_, rawBlocks);
+      }
+    }
   }
 
   DecodeContext& context_;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,53 @@ TEST(MailDecode, ABrokenMailKeepsWhatCanBeRead) {
   // The broken base64 gives what it can; the cut last part is there as far as it goes.
   EXPECT_TRUE(Contains(sink.AddressesAt({}), "ab@firma.de")) << sink.Describe();
   EXPECT_NE(sink.texts.back().text.find("geschnitt"), std::string::npos) << sink.Describe();
+}
+
+}  // namespace
+}  // namespace quorvex::deep
+
+namespace quorvex::deep {
+namespace {
+
+std::string OnePartMail(const std::string& encoding, const std::string& body) {
+  return "From: absender@firma.de\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"g\"\r\n\r\n"
+         "--g\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: " + encoding + "\r\n\r\n" + body +
+         "\r\n--g--\r\n";
+}
+
+// Whatever a part's decoding rejects is scanned as it stands: deep search finds at least what
+// the plain scan finds, and real base64 or uuencoded data is never read as text.
+TEST(MailDecode, WhatAPartsDecodingRejectsIsScannedAsItStands) {
+  // The 45 bytes of a uuencoded line whose characters spell an address by chance.
+  const std::string uuLine = "M" + std::string("XY@AB.DE") + std::string(52, '!');
+  struct Case {
+    const char* what;
+    std::string mail;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"declared base64, written as plain text", OnePartMail("base64", "Bitte an anna@firma.de\r\noder bert@firma.de"),
+       {"absender@firma.de", "anna@firma.de", "bert@firma.de"}},
+      {"plain text after the base64", OnePartMail("base64", testing::Base64("drin@firma.de") + "\r\n-- \r\nps@firma.de"),
+       {"absender@firma.de", "drin@firma.de", "ps@firma.de"}},
+      {"real base64 only", OnePartMail("base64", testing::Base64(std::string(3000, 'x') + " drin@firma.de")),
+       {"absender@firma.de", "drin@firma.de"}},
+      {"text around a uuencoded block",
+       OnePartMail("x-uuencode", "vorher@firma.de\r\nbegin 644 a.txt\r\n" + uuLine + "\r\n`\r\nend\r\nnachher@firma.de"),
+       {"absender@firma.de", "vorher@firma.de", "nachher@firma.de"}},
+  };
+  for (const Case& c : cases) {
+    const RecordingSink sink = testing::DecodeBytesAs(Format::Mail, c.mail);
+    std::vector<std::string> found = sink.Addresses();
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << c.what << "\n" << sink.Describe();
+  }
+  // Real base64 costs no text of its own.
+  const RecordingSink real = testing::DecodeBytesAs(Format::Mail, OnePartMail("base64", testing::Base64("a b c")));
+  for (const testing::RecordedText& text : real.texts) {
+    EXPECT_EQ(text.text.find(testing::Base64("a b c").substr(0, 4)), std::string::npos) << real.Describe();
+  }
 }
 
 }  // namespace
