@@ -42,6 +42,9 @@ inline constexpr std::uint64_t kRatioCheckAfterBytes = std::uint64_t{16} << 20;
 // to this many; a bigger one is reported as HeldBytesLimit and passed over.
 inline constexpr std::uint64_t kHeldBytesLimit = std::uint64_t{256} << 20;
 
+// How deep the mail parser nests multiparts; what lies deeper it keeps as one text.
+inline constexpr unsigned kMailNestingLimit = 1024;
+
 enum class NoticeKind {
   DecodedBytesLimit,  // Limits::decodedBytesPerFile reached: the file's decoding ends
   DepthLimit,         // a container nested deeper than Limits::depth was not opened
@@ -53,6 +56,8 @@ enum class NoticeKind {
   DecodersMissing,    // the decoder module could not be loaded (detail says why): nothing decoded
   HeldBytesPart,      // a mail message bigger than kHeldBytesLimit: that much of it was decoded,
                       // the rest is handed on as it stands
+  NestingLimit,       // multiparts nested deeper than kMailNestingLimit: the rest is handed on
+                      // as it stands
 };
 
 struct Notice {

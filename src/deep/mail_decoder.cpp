@@ -98,9 +98,13 @@ class MailWalk {
       context_.Report(NoticeKind::Encrypted);
     } else if (GMIME_IS_MULTIPART(object)) {
       GMimeMultipart* multipart = GMIME_MULTIPART(object);
-      if (const char* prologue = g_mime_multipart_get_prologue(multipart)) WriteText(context_, prologue);
       const int count = g_mime_multipart_get_count(multipart);
+      // GMime parses no deeper: what is inside stands in the prologue, written as it stands.
+      if (count == 0 && nesting_ >= kMailNestingLimit) context_.Report(NoticeKind::NestingLimit);
+      if (const char* prologue = g_mime_multipart_get_prologue(multipart)) WriteText(context_, prologue);
+      ++nesting_;
       for (int i = 0; i < count; ++i) Object(g_mime_multipart_get_part(multipart, i));
+      --nesting_;
       if (const char* epilogue = g_mime_multipart_get_epilogue(multipart)) WriteText(context_, epilogue);
     } else if (GMIME_IS_APPLICATION_PKCS7_MIME(object) &&
                g_mime_application_pkcs7_mime_get_smime_type(GMIME_APPLICATION_PKCS7_MIME(object)) ==
@@ -147,6 +151,7 @@ class MailWalk {
   DecodeContext& context_;
   unsigned level_;
   std::uint64_t parts_ = 0;
+  unsigned nesting_ = 0;  // multiparts around the object walked
   bool limitReported_ = false;
 };
 

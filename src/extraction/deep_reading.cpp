@@ -167,6 +167,8 @@ std::string DeepNoticeText(std::string_view path, const deep::Notice& notice, co
       return FormatMessageText(text::kDeepHeldBytesTemplate, {where, AmountText(deep::kHeldBytesLimit)});
     case deep::NoticeKind::HeldBytesPart:
       return FormatMessageText(text::kDeepHeldBytesPartTemplate, {where, AmountText(deep::kHeldBytesLimit)});
+    case deep::NoticeKind::NestingLimit:
+      return FormatMessageText(text::kDeepNestingTemplate, {where, GroupedNumber(deep::kMailNestingLimit)});
     case deep::NoticeKind::DecodersMissing:
       return FormatMessageText(text::kDeepDecodersMissingTemplate, {where, VisibleBytes(notice.detail)});
   }

@@ -55,6 +55,9 @@ inline constexpr std::string_view kDeepHeldBytesPartTemplate =
 // more there were.
 inline constexpr std::string_view kDeepMoreNoticesTemplate =
     "Tiefensuche: Zu '%1' gibt es %2 weitere Hinweise; sie werden nicht einzeln gezeigt.";
+inline constexpr std::string_view kDeepNestingTemplate =
+    "Tiefensuche: '%1' hat mehr als %2 ineinander verschachtelte Teile; der Rest wird durchsucht, "
+    "wie er steht.";
 // A broken installation: %2 what the system said about the decoder module.
 inline constexpr std::string_view kDeepDecodersMissingTemplate =
     "Tiefensuche: '%1' wird nicht entpackt, weil sich die Decoder nicht laden lassen (%2).";

@@ -38,6 +38,9 @@ TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
       {{NoticeKind::HeldBytesPart, {"gross.eml"}, {}},
        "Tiefensuche: '/a/b.zip \u203a gross.eml' ist größer als 256 MB; die ersten 256 MB wurden dekodiert, der "
        "Rest wird durchsucht, wie er steht."},
+      {{NoticeKind::NestingLimit, {}, {}},
+       "Tiefensuche: '/a/b.zip' hat mehr als 1.024 ineinander verschachtelte Teile; der Rest wird durchsucht, wie "
+       "er steht."},
       {{NoticeKind::DecodersMissing, {}, {"libquorvex-deep.so: cannot open shared object file"}},
        "Tiefensuche: '/a/b.zip' wird nicht entpackt, weil sich die Decoder nicht laden lassen "
        "(libquorvex-deep.so: cannot open shared object file)."},

@@ -41,6 +41,7 @@ const char* KindName(NoticeKind kind) {
     case NoticeKind::HeldBytesLimit: return "HeldBytesLimit";
     case NoticeKind::DecodersMissing: return "DecodersMissing";
     case NoticeKind::HeldBytesPart: return "HeldBytesPart";
+    case NoticeKind::NestingLimit: return "NestingLimit";
   }
   return "?";
 }

@@ -265,3 +265,25 @@ TEST(MailDecode, WhatAPartsDecodingRejectsIsScannedAsItStands) {
 
 }  // namespace
 }  // namespace quorvex::deep
+
+namespace quorvex::deep {
+namespace {
+
+// Past the parser's nesting limit the rest is one text as it stands, with a notice.
+TEST(MailDecode, MultipartsNestedPastTheParsersLimitAreANoticeAndScannedAsTheyStand) {
+  for (const unsigned levels : {kMailNestingLimit - 10, kMailNestingLimit + 50}) {
+    std::string mail = "From: a@firma.de\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b0\"\n\n";
+    for (unsigned i = 0; i < levels; ++i) {
+      mail += "--b" + std::to_string(i) + "\nContent-Type: multipart/mixed; boundary=\"b" + std::to_string(i + 1) + "\"\n\n";
+    }
+    mail += "--b" + std::to_string(levels) + "\nContent-Type: text/plain\n\ntief@firma.de\n--b" + std::to_string(levels) +
+            "--\n";
+    for (unsigned i = levels; i-- > 0;) mail += "--b" + std::to_string(i) + "--\n";
+    const RecordingSink sink = testing::DecodeBytesAs(Format::Mail, mail);
+    EXPECT_TRUE(Contains(sink.Addresses(), "tief@firma.de")) << levels;
+    EXPECT_EQ(sink.HasNotice(NoticeKind::NestingLimit), levels > kMailNestingLimit) << levels << sink.Describe();
+  }
+}
+
+}  // namespace
+}  // namespace quorvex::deep
