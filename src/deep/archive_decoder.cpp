@@ -36,7 +36,17 @@ struct Input {
   std::uint64_t consumed = 0;          // bytes handed to libarchive so far
   archive* reader = nullptr;
   bool ratioExceeded = false;          // the container's compressed stream is a bomb
+  // A zip's last bytes, for its comment, which libarchive does not hand out; null otherwise.
+  std::string* zipTail = nullptr;
 };
+
+// A zip's end record (22 bytes) and the longest comment it can announce.
+constexpr std::size_t kZipTailBytes = 22 + 0xFFFF;
+
+void KeepTail(std::string& tail, std::string_view block) {
+  tail.append(block);
+  if (tail.size() > 2 * kZipTailBytes) tail.erase(0, tail.size() - kZipTailBytes);
+}
 
 bool RatioExceeded(const Limits& limits, std::uint64_t produced, std::uint64_t stored) {
   // One window more than was read counts as stored: libarchive reads ahead, so a member may
@@ -64,6 +74,7 @@ la_ssize_t ReadStream(archive* a, void* data, const void** buffer) {
     return -1;
   }
   input.consumed += block.size();
+  if (input.zipTail != nullptr) KeepTail(*input.zipTail, block);
   *buffer = block.data();
   return static_cast<la_ssize_t>(block.size());
 }
@@ -197,40 +208,64 @@ void ReportFailure(DecodeContext& context, const Input& input, archive* a, bool 
   }
 }
 
-void ReadMembers(DecodeContext& context, Input& input, archive* a, Format format, unsigned level) {
+// True when the container was read to its end.
+bool ReadMembers(DecodeContext& context, Input& input, archive* a, Format format, unsigned level) {
   std::uint64_t members = 0;
   unsigned retries = 0;
   for (;;) {
     archive_entry* entry = nullptr;
     const int result = archive_read_next_header(a, &entry);
-    if (result == ARCHIVE_EOF) return;
+    if (result == ARCHIVE_EOF) return true;
     if (result == ARCHIVE_RETRY && ++retries < 16) continue;
     if (result < ARCHIVE_WARN) {
       // FAILED: this entry cannot be read, the next may; FATAL (and a retry too many): no more.
       ReportFailure(context, input, a, true);
-      if (result != ARCHIVE_FAILED || context.Stopped()) return;
+      if (result != ARCHIVE_FAILED || context.Stopped()) return false;
       continue;
     }
     retries = 0;
     if (++members > context.limits().membersPerContainer) {
       context.Report(NoticeKind::MembersLimit);
-      return;
+      return false;
     }
-    if (archive_entry_filetype(entry) != AE_IFREG) continue;
-
-    // A compressed stream's one member is the stream itself and takes no name.
+    const bool regular = archive_entry_filetype(entry) == AE_IFREG;
+    if (!regular && format == Format::Compressed) continue;
+    // A compressed stream's one member is the stream itself and takes no name. A member's
+    // name is a text of its own: the raw bytes, where it stands glued to the member's data,
+    // are not scanned when the container is read whole.
     std::optional<ChainStep> step;
-    if (format != Format::Compressed) step.emplace(context, MemberName(entry));
+    if (format != Format::Compressed) {
+      const std::string name = MemberName(entry);
+      step.emplace(context, name);
+      WriteText(context, name);
+    }
+    if (!regular) continue;
     if (archive_entry_is_encrypted(entry)) {
       context.Report(NoticeKind::Encrypted);
       continue;
     }
     MemberSource member(input);
     DecodeMemberData(context, member, format, level);
-    if (context.Stopped() || member.Broken()) return;
+    if (context.Stopped() || member.Broken()) return false;
     // Passing over the rest of a bomb in a compressed stream would decompress it all.
-    if (member.RatioStopped() && archive_filter_count(a) > 1) return;
+    if (member.RatioStopped() && archive_filter_count(a) > 1) return false;
   }
+}
+
+// After a zip's last member: its comment, and anything behind its end record, as texts. The
+// end record is the last "PK\5\6" whose comment reaches no further than the file.
+void WriteZipEnd(DecodeContext& context, BlockSource& source, std::string& tail) {
+  for (std::string_view block = source.Next(); !block.empty(); block = source.Next()) KeepTail(tail, block);
+  if (context.Stopped()) return;
+  for (std::size_t at = tail.rfind("PK\5\6"); at != std::string::npos; at = at == 0 ? std::string::npos : tail.rfind("PK\5\6", at - 1)) {
+    if (tail.size() - at < 22) continue;
+    const std::size_t commentBytes = static_cast<unsigned char>(tail[at + 20]) | static_cast<std::size_t>(static_cast<unsigned char>(tail[at + 21])) << 8;
+    if (at + 22 + commentBytes > tail.size()) continue;
+    WriteText(context, std::string_view(tail).substr(at + 22));
+    return;
+  }
+  // No end record: the zip was cut short.
+  context.Report(NoticeKind::Broken);
 }
 
 }  // namespace
@@ -246,6 +281,9 @@ void DecodeArchive(DecodeContext& context, PeekedSource& source, Format format, 
   archive* a = reader.get();
   input.reader = a;
   archive_read_set_callback_data(a, &input);
+  std::string zipTail;
+  const bool zip = format != Format::Compressed && source.Head().starts_with("PK");
+  if (zip) input.zipTail = &zipTail;
   if (format == Format::Archive && IsSevenZip(source.Head())) {
     held = ReadWhole(source, kHeldBytesLimit);
     if (context.Stopped()) return;
@@ -265,7 +303,7 @@ void DecodeArchive(DecodeContext& context, PeekedSource& source, Format format, 
     ReportFailure(context, input, a, false);
     return;
   }
-  ReadMembers(context, input, a, format, level);
+  if (ReadMembers(context, input, a, format, level) && zip) WriteZipEnd(context, source, zipTail);
 }
 
 }  // namespace quorvex::deep

@@ -107,6 +107,11 @@ Format Sniff(std::string_view head);
 // Whether the reader still scans the file's raw bytes: true for all but Mail, Mbox and
 // Compound, whose decoded texts replace them.
 bool ScansRawBytes(Format format);
+// Archives, compressed streams and office packages: decoded whole (no notice), their members
+// and member names stand in for the raw bytes, where a stored member's data follows its name
+// directly and the two would be read as one. One that is not decoded whole falls back to its
+// raw bytes, so that nothing is lost.
+bool IsContainer(Format format);
 
 // Hands every decoded text of the file to sink (containers recursively, subject to limits).
 // Reads source from the file's start. A read failure of source ends decoding; the function

@@ -97,6 +97,11 @@ bool ScansRawBytes(Format format) {
   return format != Format::Mail && format != Format::Mbox && format != Format::Compound;
 }
 
+bool IsContainer(Format format) {
+  return format == Format::Archive || format == Format::Compressed || format == Format::OfficeOpenXml ||
+         format == Format::OpenDocument;
+}
+
 bool IsSevenZip(std::string_view head) { return At(head, 0, "7z\xbc\xaf\x27\x1c"sv); }
 
 }  // namespace quorvex::deep

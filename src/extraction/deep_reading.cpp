@@ -66,6 +66,7 @@ void DecodedTextScanner::NumberMember() {
 
 void DecodedTextScanner::BeginText(std::span<const std::string> chain) {
   chain_ = JoinedChain(chain);
+  sawText_ = true;
   NumberMember();
   scan_.emplace(collector_, rules_);
 }

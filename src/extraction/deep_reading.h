@@ -60,6 +60,8 @@ class DecodedTextScanner final : public deep::TextSink {
 
   bool SawAtSign() const noexcept { return sawAtSign_; }
   bool Stopped() const noexcept { return stopped_; }
+  // Decoding handed on texts and reported nothing: no member was passed over or cut short.
+  bool DecodedWhole() const noexcept { return sawText_ && noticesShown_ == 0; }
 
  private:
   // The member numbered for the current text in the findings' batch.
@@ -79,6 +81,7 @@ class DecodedTextScanner final : public deep::TextSink {
   std::uint64_t noticesShown_ = 0;
   std::uint64_t noticesCounted_ = 0;
   bool sawAtSign_ = false;
+  bool sawText_ = false;
   bool stopped_ = false;
 };
 

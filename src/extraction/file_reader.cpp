@@ -161,19 +161,23 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
   const deep::Format format = FormatOf(text, text);
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules);
-  if (deep::ScansRawBytes(format)) {
+  const auto scanRaw = [&] {
     TextCollector collector(findings);
     WindowedScan raw(collector, settings_.rules);
     deep::PlainViews views([&raw](std::string_view window) { return raw.Feed(window); }, decoded);
     views.Feed(text);
     views.Finish();
     raw.Finish();
-    findings.hasAtSign = raw.SawAtSign();
-  }
+    findings.hasAtSign = findings.hasAtSign || raw.SawAtSign();
+  };
+  // A container's raw bytes are scanned only when its decoding did not stand in for them.
+  const bool container = deep::IsContainer(format);
+  if (deep::ScansRawBytes(format) && !container) scanRaw();
   if (format != deep::Format::Plain && !decoded.Stopped()) {
     MemoryBytes bytes(text);
     deep::Decode(format, bytes, decoded, settings_.deepLimits);
   }
+  if (container && !decoded.Stopped() && !decoded.DecodedWhole()) scanRaw();
   decoded.EndFile();
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
   return true;
@@ -289,7 +293,8 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules);
 
-  if (!format || deep::ScansRawBytes(*format)) {
+  // False when the reading ended (a read failure answered, or the intake is ending).
+  const auto scanRaw = [&](bool countBytes) {
     TextCollector collector(findings);
     WindowedScan scan(collector, settings_.rules);
     std::optional<deep::PlainViews> views;
@@ -305,7 +310,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       if (next == WindowReader::Next::Failed) {
         if (const auto end = EndAfter(turn.Ask(ReadFailure{path, errorNumber}))) {
           findings.end = *end;
-          return;
+          return false;
         }
         continue;
       }
@@ -314,7 +319,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       } else {
         scan.Feed(window);
       }
-      findings.bytes += window.size();
+      if (countBytes) findings.bytes += window.size();
       // A stream whose writer paused (tail -f, a slow pipe): what it gave so far goes on now,
       // not only when the stream ends.
       const bool streamPaused = file.IsStream() && window.size() < settings_.windowSize &&
@@ -322,16 +327,22 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       if (reader.Offset() - pieceStart >= settings_.pieceBytes || streamPaused) {
         // What was scanned so far goes on while the rest is read; an address still waiting at
         // the window's edge belongs to the next piece.
-        findings.hasAtSign = scan.SawAtSign();
+        findings.hasAtSign = findings.hasAtSign || scan.SawAtSign();
         findings.last = false;
-        if (!turn.HandOn(findings)) return;
+        if (!turn.HandOn(findings)) return false;
         findings.Clear();
         pieceStart = reader.Offset();
       }
     }
     if (views) views->Finish();
     scan.Finish();
-    findings.hasAtSign = scan.SawAtSign();
+    findings.hasAtSign = findings.hasAtSign || scan.SawAtSign();
+    return true;
+  };
+  // A container's raw bytes are scanned only when its decoding did not stand in for them.
+  const bool container = format && deep::IsContainer(*format);
+  if ((!format || deep::ScansRawBytes(*format)) && !container) {
+    if (!scanRaw(true)) return;
   } else {
     findings.bytes = file.SizeHint();
   }
@@ -348,6 +359,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       }
     }
   }
+  if (container && !decoded.Stopped() && !decoded.DecodedWhole() && !scanRaw(false)) return;
   decoded.EndFile();
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
 }

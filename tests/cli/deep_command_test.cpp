@@ -108,6 +108,30 @@ TEST(DeepCommand, NoticesAboutOneFileAreCappedWithACountOfTheRest) {
                           "einzeln gezeigt.");
 }
 
+// A zip whose member is stored as it is: the raw bytes hold the member's name glued to its
+// text. Decoded whole, the zip stands in for its raw bytes: its members, their names and its
+// comment are texts of their own. Cut short, it falls back to its raw bytes too.
+TEST(DeepCommand, AContainerReadWholeInventsNothingAndOneCutShortLosesNothing) {
+  const TempDir temp;
+  std::string zip = deep::testing::MakeZip({{"liste.txt", "kontakt@firma.de", true},
+                                            {"an name@firma.de", "", true}});
+  // The end record's comment: its length in the last two bytes, the comment behind them.
+  const std::string comment = "Fragen an info@firma.de";
+  zip[zip.size() - 2] = static_cast<char>(comment.size());
+  zip += comment;
+  const std::string path = temp.WriteFile("paket.zip", zip);
+  EXPECT_EQ(RunQuorvexScan({path}).out, "liste.txtkontakt@firma.de\ninfo@firma.de\n") << "the plain scan as ever";
+  const CommandRun deep = RunQuorvexScan({"--deep", "--with-source", "--sort", path});
+  EXPECT_EQ(deep.exitCode, 0) << deep.err;
+  EXPECT_EQ(deep.out, "info@firma.de\t" + path + "\nkontakt@firma.de\t" + path + "\tliste.txt\nname@firma.de\t" +
+                          path + "\tan name@firma.de\n");
+  EXPECT_EQ(deep.err, "");
+
+  const std::string cut = temp.WriteFile("gekuerzt.zip", zip.substr(0, zip.find("an name@firma.de") + 4));
+  const CommandRun broken = RunQuorvexScan({"--deep", "--sort", cut});
+  EXPECT_EQ(broken.out, "kontakt@firma.de\nliste.txtkontakt@firma.de\n") << broken.err;
+}
+
 TEST(DeepCommand, AHostileFileIsOneWarningLineAndTheNextFileIsScanned) {
   const TempDir temp;
   const std::string bomb =
