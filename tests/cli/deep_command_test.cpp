@@ -113,7 +113,7 @@ TEST(DeepCommand, NoticesAboutOneFileAreCappedWithACountOfTheRest) {
 // comment are texts of their own. Cut short, it falls back to its raw bytes too.
 TEST(DeepCommand, AContainerReadWholeInventsNothingAndOneCutShortLosesNothing) {
   const TempDir temp;
-  std::string zip = deep::testing::MakeZip({{"liste.txt", "kontakt@firma.de", true},
+  std::string zip = deep::testing::MakeZip({{"liste.txt", "kontakt@firma.de\n", true},
                                             {"an name@firma.de", "", true}});
   // The end record's comment: its length in the last two bytes, the comment behind them.
   const std::string comment = "Fragen an info@firma.de";
