@@ -252,16 +252,18 @@ bool ReadMembers(DecodeContext& context, Input& input, archive* a, Format format
   }
 }
 
-// After a zip's last member: its comment, and anything behind its end record, as texts. The
+// After a zip's last member: its comment, and anything behind its end record, as a text. The
 // end record is the last "PK\5\6" whose comment reaches no further than the file.
 void WriteZipEnd(DecodeContext& context, BlockSource& source, std::string& tail) {
   for (std::string_view block = source.Next(); !block.empty(); block = source.Next()) KeepTail(tail, block);
   if (context.Stopped()) return;
-  for (std::size_t at = tail.rfind("PK\5\6"); at != std::string::npos; at = at == 0 ? std::string::npos : tail.rfind("PK\5\6", at - 1)) {
+  constexpr std::string_view kEndRecord = "PK\5\6";
+  for (std::size_t at = tail.rfind(kEndRecord); at != std::string::npos;
+       at = at == 0 ? std::string::npos : tail.rfind(kEndRecord, at - 1)) {
     if (tail.size() - at < 22) continue;
-    const std::size_t commentBytes = static_cast<unsigned char>(tail[at + 20]) | static_cast<std::size_t>(static_cast<unsigned char>(tail[at + 21])) << 8;
-    if (at + 22 + commentBytes > tail.size()) continue;
-    WriteText(context, std::string_view(tail).substr(at + 22));
+    const auto byte = [&tail](std::size_t index) { return static_cast<std::size_t>(static_cast<unsigned char>(tail[index])); };
+    if (at + 22 + (byte(at + 20) | byte(at + 21) << 8) > tail.size()) continue;
+    if (tail.size() > at + 22) WriteText(context, std::string_view(tail).substr(at + 22));
     return;
   }
   // No end record: the zip was cut short.
