@@ -7,9 +7,11 @@
 #include <archive.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "deep_test_support.h"
@@ -28,6 +30,60 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// A zip written byte by byte, as Python's zipfile and `zip -0 -X` write one: every member
+// stored as it is, without the extra fields other packers put between a name and its data, so
+// that in the raw bytes a member's name runs straight into its text. encrypted: every member
+// carries the mark of a password (its 12 bytes of header and its data are filler).
+std::string HandMadeZip(const std::vector<std::pair<std::string, std::string>>& members, bool encrypted,
+                        const std::string& comment = {}) {
+  const auto crc32 = [](std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+      crc ^= static_cast<unsigned char>(c);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  const auto put = [](std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFFu);
+  };
+  std::string body;
+  std::string directory;
+  for (const auto& [name, text] : members) {
+    const std::string data = encrypted ? std::string(12, '\x5a') + text : text;
+    const auto offset = static_cast<std::uint32_t>(body.size());
+    for (std::string* record : {&body, &directory}) {
+      const bool central = record == &directory;
+      put(*record, central ? 0x02014B50u : 0x04034B50u, 4);
+      if (central) put(*record, 20, 2);
+      put(*record, 20, 2);
+      put(*record, encrypted ? 1 : 0, 2);
+      put(*record, 0, 2);                                             // stored
+      put(*record, 0, 4);                                             // time and date
+      put(*record, crc32(text), 4);
+      put(*record, static_cast<std::uint32_t>(data.size()), 4);
+      put(*record, static_cast<std::uint32_t>(text.size()), 4);
+      put(*record, static_cast<std::uint32_t>(name.size()), 2);
+      put(*record, 0, 2);                                             // no extra field
+      if (central) {
+        for (const int bytes : {2, 2, 2, 4}) put(*record, 0, bytes);  // comment, disk, attributes
+        put(*record, offset, 4);
+      }
+      *record += name;
+    }
+    body += data;
+  }
+  std::string zip = body + directory;
+  put(zip, 0x06054B50u, 4);
+  put(zip, 0, 4);
+  put(zip, static_cast<std::uint32_t>(members.size()), 2);
+  put(zip, static_cast<std::uint32_t>(members.size()), 2);
+  put(zip, static_cast<std::uint32_t>(directory.size()), 4);
+  put(zip, static_cast<std::uint32_t>(body.size()), 4);
+  put(zip, static_cast<std::uint32_t>(comment.size()), 2);
+  return zip + comment;
 }
 
 TEST(DeepCommand, FindsMembersOnlyWhenAskedAndNamesThem) {
@@ -82,10 +138,9 @@ TEST(DeepCommand, AMemberNamedLikeAFormulaIsNoFormulaInTheCsvWithSources) {
 // rest only counted in one line, and what the open members hold is found all the same.
 TEST(DeepCommand, NoticesAboutOneFileAreCappedWithACountOfTheRest) {
   const TempDir temp;
-  std::vector<deep::testing::Member> inner;
-  for (int i = 0; i < 40; ++i) inner.push_back({"geheim" + std::to_string(i) + ".txt", "geheim@firma.de"});
-  const std::string encrypted =
-      deep::testing::MakeArchive({ARCHIVE_FORMAT_ZIP, 0, "zip:encryption=zipcrypt", "kennwort"}, inner);
+  std::vector<std::pair<std::string, std::string>> inner;
+  for (int i = 0; i < 40; ++i) inner.emplace_back("geheim" + std::to_string(i) + ".txt", "geheim@firma.de");
+  const std::string encrypted = HandMadeZip(inner, true);
   const std::string storm = temp.WriteFile(
       "sturm.zip", deep::testing::MakeZip({{"a.zip", encrypted}, {"offen.txt", "offen@firma.de"},
                                            {"b.zip", encrypted}, {"c.zip", encrypted}}));
@@ -113,12 +168,8 @@ TEST(DeepCommand, NoticesAboutOneFileAreCappedWithACountOfTheRest) {
 // comment are texts of their own. Cut short, it falls back to its raw bytes too.
 TEST(DeepCommand, AContainerReadWholeInventsNothingAndOneCutShortLosesNothing) {
   const TempDir temp;
-  std::string zip = deep::testing::MakeZip({{"liste.txt", "kontakt@firma.de\n", true},
-                                            {"an name@firma.de", "", true}});
-  // The end record's comment: its length in the last two bytes, the comment behind them.
-  const std::string comment = "Fragen an info@firma.de";
-  zip[zip.size() - 2] = static_cast<char>(comment.size());
-  zip += comment;
+  const std::string zip =
+      HandMadeZip({{"liste.txt", "kontakt@firma.de\n"}, {"an name@firma.de", ""}}, false, "Fragen an info@firma.de");
   const std::string path = temp.WriteFile("paket.zip", zip);
   EXPECT_EQ(RunQuorvexScan({path}).out, "liste.txtkontakt@firma.de\ninfo@firma.de\n") << "the plain scan as ever";
   const CommandRun deep = RunQuorvexScan({"--deep", "--with-source", "--sort", path});

@@ -36,7 +36,7 @@ TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
       {{NoticeKind::Encrypted, {"geheim.docx"}, {}},
        "Tiefensuche: '/a/b.zip \u203a geheim.docx' ist verschlüsselt und wird übergangen."},
       {{NoticeKind::HeldBytesPart, {"gross.eml"}, {}},
-       "Tiefensuche: '/a/b.zip \u203a gross.eml' ist größer als 256 MB; die ersten 256 MB wurden dekodiert, der "
+       "Tiefensuche: '/a/b.zip \u203a gross.eml' ist größer als 268,4 MB; die ersten 268,4 MB wurden dekodiert, der "
        "Rest wird durchsucht, wie er steht."},
       {{NoticeKind::NestingLimit, {}, {}},
        "Tiefensuche: '/a/b.zip' hat mehr als 1.024 ineinander verschachtelte Teile; der Rest wird durchsucht, wie "

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "deep/deep_search.h"
@@ -20,6 +21,17 @@ using Addresses = std::vector<std::string>;
 
 bool Contains(const Addresses& addresses, const std::string& address) {
   return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+}
+
+// Base64 lines ended as the rest of the mail is: GMime takes the line break before a boundary
+// to be the mail's own, and with a bare LF there it would cut the part's last byte.
+std::string Base64Lines(std::string_view bytes) {
+  std::string lines;
+  for (const char c : Base64(bytes)) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  return lines;
 }
 
 std::string Mail(const std::string& attachmentName, const std::string& attachment) {
@@ -42,13 +54,13 @@ std::string Mail(const std::string& attachmentName, const std::string& attachmen
          "Content-Type: text/html; charset=utf-8\r\n"
          "Content-Transfer-Encoding: base64\r\n"
          "\r\n" +
-         Base64("<p>Kontakt: <a href=\"mailto:html&#64;firma.de\">html&#x40;firma.de</a></p>") +
+         Base64Lines("<p>Kontakt: <a href=\"mailto:html&#64;firma.de\">html&#x40;firma.de</a></p>") +
          "--grenze\r\n"
          "Content-Type: application/zip\r\n"
          "Content-Disposition: attachment; filename=\"" + attachmentName + "\"\r\n"
          "Content-Transfer-Encoding: base64\r\n"
          "\r\n" +
-         Base64(attachment) +
+         Base64Lines(attachment) +
          "--grenze--\r\n";
 }
 
