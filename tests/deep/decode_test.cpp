@@ -47,7 +47,7 @@ TEST(Decode, AReadFailureEndsDecodingAndReturnsItsErrno) {
   RecordingSink sink;
   EXPECT_EQ(Decode(Format::Archive, source, sink, Limits{}), EACCES);
   EXPECT_FALSE(sink.texts.empty()) << "the members before the failure are kept";
-  EXPECT_LT(sink.texts.size(), 200u);
+  EXPECT_LT(sink.texts.size(), 2 * 200u);  // each member read: its name and its text
   EXPECT_FALSE(sink.HasNotice(NoticeKind::Broken)) << "a read failure is not a broken file\n" << sink.Describe();
 }
 
@@ -77,7 +77,7 @@ TEST(Decode, TheDecodedBytesLimitCutsTheTextAndEndsTheFile) {
   limits.decodedBytesPerFile = 2500;
   const RecordingSink sink = DecodeBytes(zip, limits);
   EXPECT_EQ(sink.bytes, 2500u);
-  EXPECT_EQ(sink.texts.size(), 3u) << sink.Describe();
+  EXPECT_EQ(sink.texts.size(), 6u) << sink.Describe();  // three members: each its name and its text
   EXPECT_TRUE(sink.HasNotice(NoticeKind::DecodedBytesLimit, {"m2.txt"})) << sink.Describe();
 }
 

@@ -113,7 +113,7 @@ TEST(PdfDecode, APdfInAnArchiveGivesItsRawBytesAndItsPages) {
   const std::string pdf = MakePdf({"Seite: innen@firma.de"});
   const RecordingSink sink = DecodeBytes(MakeZip({{"ordner/brief.pdf", pdf}}));
   EXPECT_EQ(sink.AddressesAt({"ordner/brief.pdf"}), Addresses{"innen@firma.de"}) << sink.Describe();
-  EXPECT_EQ(sink.texts.size(), 2u) << sink.Describe();
+  EXPECT_EQ(sink.texts.size(), 3u) << sink.Describe();  // the member's name, its raw bytes, its page
 }
 
 TEST(PdfDecode, LinkTargetsFormFieldsAndNotesAreReadFromCompressedObjectStreams) {
