@@ -22,6 +22,9 @@ def central_entry(name, flags, method, crc, stored, size, offset):
 
 
 def end_record(count, directory_size, directory_offset):
+    # More than 65,535 entries would need the zip64 record; a reader that streams the members,
+    # as deep search does, never asks for the count.
+    count = min(count, 0xFFFF)
     return struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, directory_size, directory_offset, 0)
 
 
