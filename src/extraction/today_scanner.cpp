@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "extraction/today_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -18,6 +19,13 @@ namespace {
 constexpr std::size_t kMostLocal = 64;
 constexpr std::size_t kMostDomain = 253;
 constexpr std::size_t kMostLabel = 63;
+
+// The walk back from an "@" ends once the local part is 8 bytes too long, after it stepped
+// over a letter of up to 4 bytes, and a soft line break is looked for in the 3 bytes before
+// it; the walk ahead ends once the domain is 9 bytes too long, and a letter read there or the
+// line end after an "=" reach up to 4 bytes further.
+static_assert(kMostLocal + 8 + 4 + 3 < kTodayReachBack);
+static_assert(kMostDomain + 9 + 4 + 1 < kTodayReachAhead);
 
 // What an ASCII byte is to today's rules. Bytes from 0x80 on are looked at as UTF-8.
 enum Kind : unsigned char {
@@ -209,17 +217,18 @@ bool DomainValid(std::string_view domain, std::string& topLevel) {
 bool IsTodayCutByte(char c) noexcept { return KindOf(c) == kSeparator; }
 
 ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters, AddressSink& sink,
-                          TodayLook& look) {
+                          TodayLook& look, std::size_t firstAt, std::size_t endAt) {
   ScanSummary summary;
   const char* const data = piece.data();
   const std::size_t size = piece.size();
+  const std::size_t judgedEnd = std::min(endAt, size);
   IdHeaderTracker headers(piece, look.headers);
   std::string address;
   std::string topLevel;
 
-  std::size_t searchFrom = 0;
-  while (searchFrom < size) {
-    const void* found = std::memchr(data + searchFrom, '@', size - searchFrom);
+  std::size_t searchFrom = firstAt;
+  while (searchFrom < judgedEnd) {
+    const void* found = std::memchr(data + searchFrom, '@', judgedEnd - searchFrom);
     if (found == nullptr) break;
     const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
     ++summary.atSigns;

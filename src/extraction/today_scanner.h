@@ -16,6 +16,7 @@
 // - left out as well: message identifiers in their headers (id_headers.h), and file names of
 //   pictures drawn for dense screens ("icon@2x.zip"), now that labels like zip are accepted.
 // Found addresses are folded to small letters, beyond ASCII too (FoldAddressText).
+#include <cstddef>
 #include <string_view>
 
 #include "extraction/filter_settings.h"
@@ -34,8 +35,17 @@ struct TodayLook {
 };
 
 // Scans a piece of a text; look tells what came before it and learns what comes after.
+// Only the "@" signs from firstAt up to (not including) endAt are judged: the bytes around
+// them are what the rules look at, whether judged or not.
 ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters, AddressSink& sink,
-                          TodayLook& look);
+                          TodayLook& look, std::size_t firstAt = 0,
+                          std::size_t endAt = std::string_view::npos);
+
+// How far the rules look from an "@" to judge it: back over its local part (up to 64 bytes,
+// and a little more to see that it is too long, a UTF-8 letter and a soft line break) and
+// ahead over its domain (up to 253 bytes, and as much more). Bytes further away change nothing.
+inline constexpr std::size_t kTodayReachBack = 128;
+inline constexpr std::size_t kTodayReachAhead = 320;
 
 // A byte after which today's scan starts afresh: an ASCII byte that neither an address's run
 // nor an "@" may hold. Bytes from 0x80 on never are (they may be inside a letter).

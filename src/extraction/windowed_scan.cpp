@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "extraction/windowed_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -92,8 +93,9 @@ bool WindowedScan::Feed(std::string_view window) {
   if (!carry_.empty()) {
     // What the last window left, joined with this one's start up to its first cut.
     carry_.append(window.substr(0, first + 1));
-    const bool goOn = ScanPiece(carry_);
+    const bool goOn = ScanPiece(carry_, judged_);
     carry_.clear();
+    judged_ = 0;
     if (!goOn) return false;
     bodyStart = first + 1;
   }
@@ -102,10 +104,27 @@ bool WindowedScan::Feed(std::string_view window) {
   while (!IsCutHere(window[last])) --last;  // stops at first at the latest
   if (last + 1 > bodyStart && !ScanPiece(window.substr(bodyStart, last + 1 - bodyStart))) return false;
   carry_.assign(window.substr(last + 1));
+  judged_ = 0;
   return carry_.size() <= kLongestCarry || Bound();
 }
 
+bool WindowedScan::BoundToday() {
+  // Today's rules judge an "@" by the bytes within reach of it alone, and never pass one over
+  // for another: the "@" signs that have all their reach ahead in the carry are judged now,
+  // and of the bytes before them only the reach back of those still to come is kept.
+  const std::size_t judgedEnd = carry_.size() - kTodayReachAhead;
+  const std::size_t keepFrom = judgedEnd - kTodayReachBack;
+  const IdHeaderLook headersAtStart = look_.headers;
+  if (!ScanPiece(carry_, judged_, judgedEnd)) return false;
+  look_.headers = IdHeaderTracker(carry_, headersAtStart).LookAt(keepFrom);
+  for (std::size_t i = 0; i < 3; ++i) look_.before[i] = carry_[keepFrom - 3 + i];
+  carry_.erase(0, keepFrom);
+  judged_ = judgedEnd - keepFrom;
+  return true;
+}
+
 bool WindowedScan::Bound() {
+  if (rules_ == AddressRules::Today) return BoundToday();
   // The carry begins where the scan starts afresh and holds run bytes and "@" only. Whatever
   // comes next cannot change the fate of an "@" whose domain run already ended at a later "@"
   // (that one is passed over, and the scan starts afresh behind it), nor of an "@" with no run
@@ -141,15 +160,17 @@ bool WindowedScan::Bound() {
 
 bool WindowedScan::Finish() {
   if (stopped_) return false;
-  const bool goOn = ScanPiece(carry_);
+  const bool goOn = ScanPiece(carry_, judged_);
   carry_.clear();
   carry_.shrink_to_fit();
+  judged_ = 0;
   return goOn;
 }
 
-bool WindowedScan::ScanPiece(std::string_view piece) {
+bool WindowedScan::ScanPiece(std::string_view piece, std::size_t firstAt, std::size_t endAt) {
   if (!sawAtSign_) {
-    if (std::memchr(piece.data(), '@', piece.size()) == nullptr) {
+    const std::size_t judgedEnd = std::min(endAt, piece.size());
+    if (std::memchr(piece.data(), '@', judgedEnd) == nullptr) {
       // Today's rules follow the lines even before the first "@": a header seen here may hold it.
       if (rules_ == AddressRules::Today) look_.PassOver(piece);
       return true;
@@ -158,7 +179,7 @@ bool WindowedScan::ScanPiece(std::string_view piece) {
     filters_ = hooks_.FiltersAtFirstAtSign();
   }
   const ScanSummary summary = rules_ == AddressRules::Classic ? ScanText(piece, filters_, hooks_)
-                                                             : ScanTextToday(piece, filters_, hooks_, look_);
+                                                             : ScanTextToday(piece, filters_, hooks_, look_, firstAt, endAt);
   if (summary.stopped) stopped_ = true;
   return !stopped_;
 }

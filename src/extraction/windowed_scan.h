@@ -59,19 +59,25 @@ class WindowedScan {
   static constexpr std::size_t kLongestCarry = 4 * 1024;
 
  private:
-  // Scans a piece that begins and ends where nothing reaches across.
-  bool ScanPiece(std::string_view piece);
-  // Shrinks a carry that grew past kCarryBound to what the rest of the text can still make of
-  // it; false when the sink asked to stop.
+  // Scans a piece that begins and ends where nothing reaches across; under today's rules the
+  // "@" signs before firstAt were judged already (see BoundToday), those from endAt on are
+  // left for later.
+  bool ScanPiece(std::string_view piece, std::size_t firstAt = 0, std::size_t endAt = std::string_view::npos);
+  // Shrinks a carry that grew past kLongestCarry to what the rest of the text can still make
+  // of it; false when the sink asked to stop.
   bool Bound();
+  bool BoundToday();
 
   bool IsCutHere(char c) const noexcept { return cut_[static_cast<unsigned char>(c)]; }
 
   Hooks& hooks_;
   AddressRules rules_;
   const bool* cut_;  // the cut bytes of the rules
-  TodayLook look_;
+  TodayLook look_;  // today's rules: the look at the carry's first byte
   std::string carry_;
+  // Today's rules: the carry's first bytes whose "@" signs were judged already; they stay as
+  // what the next ones are judged by.
+  std::size_t judged_ = 0;
   FilterSettings filters_;
   bool sawAtSign_ = false;
   bool stopped_ = false;

@@ -4,6 +4,7 @@
 // and that windows, a huge file's parts and the classic default change none of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -200,6 +201,76 @@ TEST(TodayRules, WindowsGiveWhatTheWholeTextGives) {
     }
   }
   EXPECT_GT(found, 1000u);  // the comparison must meet addresses to prove anything
+}
+
+// Runs of address bytes far past the carry's bound, with "@", "/", "=", letters beyond ASCII
+// and header lines among them: in random windows the carry stays bounded and the addresses
+// are those of the whole text, also those judged while the run was still going on.
+TEST(TodayRules, EndlessRunsInRandomWindowsGiveWhatTheWholeTextGives) {
+  static constexpr std::string_view kRunPieces[] = {
+      "0", "a", "/", "=", "+", ".", "-", "_", "@", "\xc3\xbc", "\xe2\x80\x99", "\x80", "=3D", "/ab@cd.de",
+      "=x@y.gov", "\xc3\xbc@m\xc3\xbcller.de", "+k@firma.berlin/",
+  };
+  static constexpr std::string_view kBetween[] = {" ", "\n", "\nMessage-ID: <", "\nReferences: ", "=\n", "ab@cd.de", ""};
+  std::mt19937 random(1214);
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  std::size_t found = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (std::size_t run = pick(1, 4); run > 0; --run) {
+      text += kBetween[pick(0, std::size(kBetween) - 1)];
+      // One piece repeated, or pieces mixed; short of the bound or far past it.
+      const std::size_t pieces = pick(0, 1) == 0 ? pick(1, 100) : pick(1, 4 * WindowedScan::kLongestCarry);
+      const bool mixed = pick(0, 1) == 0;
+      const std::string_view single = kRunPieces[pick(0, std::size(kRunPieces) - 1)];
+      for (std::size_t i = 0; i < pieces; ++i) text += mixed ? kRunPieces[pick(0, std::size(kRunPieces) - 1)] : single;
+    }
+    const Addresses whole = Today(text);
+    found += whole.size();
+    Collecting hooks;
+    WindowedScan scan(hooks, AddressRules::Today);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t window = pick(1, 9000);
+      scan.Feed(std::string_view(text).substr(at, window));
+      ASSERT_LE(scan.Carried(), WindowedScan::kLongestCarry);
+      at += window;
+    }
+    scan.Finish();
+    ASSERT_EQ(hooks.addresses, whole) << "round " << round << ": " << EscapeBytes(text.substr(0, 200));
+  }
+  EXPECT_GT(found, 1000u);
+}
+
+// Addresses at the rules' longest (64 bytes before the "@", 253 after it) and one byte past
+// them, joined by "/" into a run far past the carry's bound: wherever the carry is bounded,
+// each is judged by all the bytes the rules look at, so the windows find what the whole
+// text finds.
+TEST(TodayRules, AddressesAtTheirLongestInAnEndlessRunAreJudgedWhole) {
+  const auto domainOf = [](std::size_t length) {  // labels of 49 bytes, then ".de"
+    std::string domain(length - 3, 'd');
+    for (std::size_t dot = 49; dot + 1 < domain.size(); dot += 50) domain[dot] = '.';
+    return domain + ".de";
+  };
+  std::mt19937 random(64253);
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  static constexpr std::size_t kLocals[] = {1, 20, 63, 64, 65, 72};
+  static constexpr std::size_t kDomains[] = {5, 100, 252, 253, 254, 262};
+  static constexpr std::string_view kJoins[] = {"/", "/", "/", "=", "+", "@"};
+  std::string text;
+  while (text.size() < 20 * WindowedScan::kLongestCarry) {
+    text += kJoins[pick(0, std::size(kJoins) - 1)];
+    text += std::string(kLocals[pick(0, std::size(kLocals) - 1)], 'l');
+    text += "@" + domainOf(kDomains[pick(0, std::size(kDomains) - 1)]);
+  }
+  const Addresses whole = Today(text);
+  ASSERT_GT(whole.size(), 50u);
+  for (const std::size_t window : {1, 7, 300, 4096, 5000}) {
+    EXPECT_EQ(TodayInWindows(text, window), whole) << "in windows of " << window;
+  }
 }
 
 // A header's lines reach across windows: what a window learnt of them goes on to the next.
