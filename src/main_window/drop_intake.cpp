@@ -56,6 +56,7 @@ void DropIntake::Start(std::vector<std::string> paths) {
   StopAndJoin();
   pendingStatus_.reset();
   running_ = true;
+  stopRequested_ = false;
   // Called on the intake's threads: only posts. A call still queued when this object is gone
   // is dropped by Qt.
   intake_.Start(std::move(paths),
@@ -68,6 +69,12 @@ void DropIntake::StopAndJoin() {
   pendingStatus_.reset();
   showTimer_.stop();
   intake_.Stop();
+}
+
+void DropIntake::RequestStop() {
+  if (!running_) return;
+  stopRequested_ = true;
+  ContinueSoon();
 }
 
 void DropIntake::ResumeQuestions() {
@@ -100,7 +107,9 @@ void DropIntake::Drain() {
   }
   draining_ = false;
   if (!running_) return;  // the program ended while a box was open
-  if (!failure.empty()) {
+  // Between two files the intake asks StopRequested itself; a stop asked for while nothing
+  // is ready (a slow file, a long walk) must not wait for the next file to arrive.
+  if (!failure.empty() || (stopRequested_ && !outcome)) {
     intake_.Stop();
     outcome = IntakeOutcome::Stopped;
   }

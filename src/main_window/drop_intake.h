@@ -51,6 +51,9 @@ class DropIntake final : public QObject, private IntakeHost {
   void Start(std::vector<std::string> paths);
   // Promptly: the intake's threads are stopped and joined; what they found is dropped.
   void StopAndJoin();
+  // The user's stop: the intake ends at the next file's turn, or at once when nothing is
+  // ready; what was taken stays taken, and IntakeFinished reports Stopped.
+  void RequestStop();
 
   // The filters as the window shows them; taken at the turn of each file that holds an "@".
   void SetFilters(FilterSettings filters) { filters_ = std::move(filters); }
@@ -67,6 +70,7 @@ class DropIntake final : public QObject, private IntakeHost {
   // IntakeHost
   bool Take(const IntakeEvent& event) override;
   ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override;
+  bool StopRequested() override { return stopRequested_; }
 
   void Drain();
   void ContinueSoon();
@@ -82,6 +86,7 @@ class DropIntake final : public QObject, private IntakeHost {
   std::chrono::steady_clock::time_point lastShown_;
   QTimer showTimer_;
   bool running_ = false;
+  bool stopRequested_ = false;
   bool draining_ = false;
   bool continuationQueued_ = false;
 };

@@ -104,6 +104,7 @@ void Form1::ConnectControls() {
           [this](const QString& folder) { hooks_.ShowInFileManager(folder); });
   connect(controls_.listMenu, &ListMenu::deepSearchSwitched, this, &Form1::SwitchDeepSearch);
   connect(controls_.listMenu, &ListMenu::todayRulesSwitched, this, &Form1::SwitchTodayRules);
+  connect(controls_.listMenu, &ListMenu::stopSearchRequested, this, &Form1::StopSearch);
 }
 
 std::int32_t Form1::ScannedFileCount() const noexcept { return intake_->Engine().ScannedFileCount(); }
@@ -125,6 +126,7 @@ void Form1::UpdateCommandStates() {
   controls_.clearList->setEnabled(enabled);
   controls_.deleteMarked->setEnabled(controls_.clearList->isEnabled());
   controls_.saveList->setEnabled(controls_.clearList->isEnabled());
+  controls_.listMenu->ShowSearching(filteringBusy_);
 }
 
 void Form1::ClearList() {
@@ -150,20 +152,37 @@ void Form1::SaveAddressList() {
 }
 
 void Form1::EndCommand() {
-  if (!filteringBusy_ && !savingBusy_) return EndProgram();
-  if (dialogs_.AskYesNo(this, window_text::kEndWhileBusy)) EndProgram();
+  if (MayEndNow()) EndProgram();
+}
+
+bool Form1::MayEndNow() {
+  if (!filteringBusy_ && !savingBusy_) return true;
+  return dialogs_.AskYesNo(this, window_text::kEndWhileBusy);
 }
 
 void Form1::EndProgram() {
-  close();
-  // Should the close event not come (the window is already closed), the closing step still
-  // runs; it runs only once either way.
+  // The closing step first, so that the close event it causes finds the program ending and
+  // asks nothing.
   ClosingStep();
+  close();
 }
 
+// The close box, Alt+F4 and the system menu end the program as "&Ende" does: while work runs,
+// only after the same warning.
 void Form1::closeEvent(QCloseEvent* event) {
+  if (!closed_ && !MayEndNow()) {
+    event->ignore();
+    return;
+  }
   ClosingStep();
   event->accept();
+}
+
+void Form1::StopSearch() {
+  if (!filteringBusy_ || closed_) return;
+  stopAsked_ = true;
+  pendingDrops_.clear();
+  intake_->RequestStop();
 }
 
 // Stopping the worker first means nothing changes behind the saved placement and no file is
@@ -258,6 +277,7 @@ void Form1::TakeNextDrop() {
   pendingDrops_.pop_front();
   noticeCount_ = 0;
   notices_.clear();
+  stopAsked_ = false;
   controls_.sbar->SetStatusToolTip(QString());
   if (!drop.carriesFileList) {
     dialogs_.ShowInformation(this, window_text::kOnlyFileNames);
@@ -294,6 +314,10 @@ void Form1::TakeNotice(const std::string& text) {
 void Form1::ShowDoneStatus() {
   // A notice shows only as long as the next file's status text lets it: the end says that
   // there were some, and the tooltip what they were, until the next drop begins.
+  if (stopAsked_) {
+    controls_.sbar->SetStatusText(window_text::kStatusStopped);
+    return;
+  }
   if (noticeCount_ == 0) {
     ShowStatus(text::kStatusDone);
     return;
@@ -325,6 +349,8 @@ void Form1::IntakeFinished(IntakeOutcome outcome, const std::string& failure) {
   model_->AnnounceRows();
   if (closed_) return;
   if (outcome == IntakeOutcome::Cancelled) return EndProgram();
+  // A stop asked for after the last file had been taken changed nothing.
+  if (outcome != IntakeOutcome::Stopped) stopAsked_ = false;
   filteringBusy_ = false;
   UpdateCommandStates();
   if (!failure.empty()) dialogs_.ShowStop(this, window_text::IntakeFailedMessage(FromUtf8(failure)));

@@ -50,6 +50,9 @@ class Form1 final : public QWidget, private IntakeReceiver {
   // Closes the window (its closing step saves the placement) and ends the program; running
   // work is stopped first.
   void EndProgram();
+  // "Suche abbrechen": the running drop ends at its next file, keeping what it found, and the
+  // drops waiting behind it are dropped.
+  void StopSearch();
   // Next arrangement of the list: 0, 1, 2, 0, ...
   void NextArrangement();
 
@@ -86,6 +89,8 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void DeleteMarkedEntries();
   void SaveAddressList();
   void EndCommand();
+  // True when nothing runs, or the user confirmed the end warning.
+  bool MayEndNow();
   void SwitchFilter(int index);
   // The user's switch: applied and remembered.
   void SwitchDeepSearch(bool on);
@@ -121,6 +126,7 @@ class Form1 final : public QWidget, private IntakeReceiver {
   bool savingBusy_ = false;
   bool nextDropQueued_ = false;
   bool closed_ = false;
+  bool stopAsked_ = false;  // the running drop was stopped by the user
   bool freeAreaPressed_ = false;
 };
 

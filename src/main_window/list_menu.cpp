@@ -12,6 +12,19 @@
 
 namespace quorvex {
 
+namespace {
+
+// An entry whose key works while the list has the focus, menu open or not.
+QAction* AddKeyedAction(QMenu& menu, QWidget& list, const QString& text, const QKeySequence& key) {
+  QAction* action = menu.addAction(text);
+  action->setShortcut(key);
+  action->setShortcutContext(Qt::WidgetShortcut);
+  list.addAction(action);
+  return action;
+}
+
+}  // namespace
+
 ListMenu::ListMenu(QAbstractItemView& list) : QMenu(&list), list_(list) {
   setObjectName(QStringLiteral("ListeMenu"));
   showSourceFolder_ = addAction(window_text::kShowSourceFolder, this, &ListMenu::ShowSourceFolder);
@@ -24,6 +37,10 @@ ListMenu::ListMenu(QAbstractItemView& list) : QMenu(&list), list_(list) {
   todayRules_ = addAction(window_text::kTodayRules);
   todayRules_->setCheckable(true);
   connect(todayRules_, &QAction::triggered, this, &ListMenu::todayRulesSwitched);
+  addSeparator();
+  stopSearch_ = AddKeyedAction(*this, list, window_text::kStopSearch, QKeySequence(Qt::Key_Escape));
+  stopSearch_->setEnabled(false);
+  connect(stopSearch_, &QAction::triggered, this, &ListMenu::stopSearchRequested);
 
   list.setContextMenuPolicy(Qt::CustomContextMenu);
   // A scroll area gives the position in its viewport's coordinates, as indexAt wants it.
@@ -41,6 +58,7 @@ void ListMenu::OpenAt(const QPoint& pos) {
 void ListMenu::ShowDeepSearch(bool on) { deepSearch_->setChecked(on); }
 
 void ListMenu::ShowTodayRules(bool on) { todayRules_->setChecked(on); }
+void ListMenu::ShowSearching(bool searching) { stopSearch_->setEnabled(searching); }
 
 QString ListMenu::RowPath() const {
   return row_.isValid() ? row_.data(AddressListModel::kSourcePathRole).toString() : QString();

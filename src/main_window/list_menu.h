@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The context menu of `Liste`: where the row under the mouse was first found (shown in the
-// file manager, or copied), and the switches of deep search and of today's address rules, which
-// are there over an empty area of the list too.
+// file manager, or copied), the switches of deep search and of today's address rules, which
+// are there over an empty area of the list too, and the stop of a running search. Entries with
+// a key work by that key while the list has the focus, also with the menu closed.
 //
 // The menu opens without waiting for it, so the list may change while it is open (an intake
 // goes on); its entries then still mean the row they were opened on, or nothing once that row
@@ -29,11 +30,14 @@ class ListMenu final : public QMenu {
   // Sets the switch as it is, without telling anyone.
   void ShowDeepSearch(bool on);
   void ShowTodayRules(bool on);
+  // Whether a search runs that could be stopped.
+  void ShowSearching(bool searching);
 
   QAction& ShowSourceFolderAction() const { return *showSourceFolder_; }
   QAction& CopySourceAction() const { return *copySource_; }
   QAction& DeepSearchAction() const { return *deepSearch_; }
   QAction& TodayRulesAction() const { return *todayRules_; }
+  QAction& StopSearchAction() const { return *stopSearch_; }
 
  signals:
   // The user asks to see the folder that holds the row's file.
@@ -42,6 +46,8 @@ class ListMenu final : public QMenu {
   void deepSearchSwitched(bool on);
   // The user switched between the classic address rules and today's.
   void todayRulesSwitched(bool on);
+  // The user asks to stop the running search.
+  void stopSearchRequested();
 
  private:
   void ShowSourceFolder();
@@ -53,6 +59,7 @@ class ListMenu final : public QMenu {
   QAction* copySource_ = nullptr;
   QAction* deepSearch_ = nullptr;
   QAction* todayRules_ = nullptr;
+  QAction* stopSearch_ = nullptr;
   QPersistentModelIndex row_;  // the row the menu was opened on
 };
 

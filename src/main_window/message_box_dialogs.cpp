@@ -40,8 +40,10 @@ void FitFileColumns(QFileDialog& dialog) {
   header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
+// escapeButton: what Escape and the close box mean; NoButton leaves it to Qt.
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                 QMessageBox::StandardButton escapeButton = QMessageBox::NoButton) {
   QMessageBox box(icon, window_text::kTitle, WithLineFeeds(text), buttons, parent);
   // Named by us, not only by Qt's German catalogue: a desktop's platform theme (KDE's, for one)
   // names the standard buttons itself, in the system's language.
@@ -52,6 +54,7 @@ QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const 
     if (QAbstractButton* shown = box.button(button)) shown->setText(caption);
   }
   box.setDefaultButton(defaultButton);
+  if (escapeButton != QMessageBox::NoButton) box.setEscapeButton(escapeButton);
   box.setTextFormat(Qt::PlainText);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -94,12 +97,14 @@ bool MessageBoxDialogs::AskYesNo(QWidget* parent, const QString& text) {
          QMessageBox::Yes;
 }
 
+// Escape and the close box mean "close this box", never "end the program": they answer No,
+// which passes over the one file; only the button Cancel itself ends the program.
 Dialogs::Answer MessageBoxDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
   switch (Show(parent, QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-               QMessageBox::Yes)) {
+               QMessageBox::Yes, QMessageBox::No)) {
     case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return Answer::Cancel;  // Cancel, Escape or the close box
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return Answer::No;
   }
 }
 

@@ -72,6 +72,10 @@ inline QString RowToolTip(const QString& address, const QString& path, const QSt
 inline const QString kShowSourceFolder = QStringLiteral("Fundort im Dateimanager zeigen");
 inline const QString kCopySource = QStringLiteral("Fundort kopieren");
 inline const QString kDeepSearch = QStringLiteral("Tiefensuche (Archive, Office, PDF, Mail)");
+inline const QString kStopSearch = QStringLiteral("Suche abbrechen");
+
+// Panel 2 at the end of a drop the user stopped.
+inline const QString kStatusStopped = QStringLiteral("Abgebrochen.");
 
 inline const QString kTodayRules = QStringLiteral("Heutige Adressregeln (.eu, .gov, neue Endungen, Umlaute, +)");
 

@@ -413,8 +413,9 @@ void Form1IntakeTest::closeBoxDuringIntakeStopsWorker() {
   h.DropPaths({file, later});
   QTRY_VERIFY(gate->Reached());
   QSignalSpy ended(h.window.get(), &quorvex::Form1::programEnded);
-  // The close box asks nothing. The held read finishes on its own a little later, as a real
-  // one would; closing waits for it and reads nothing more.
+  // The close box asks as "&Ende" does; answered Yes, it ends. The held read finishes on its
+  // own a little later, as a real one would; closing waits for it and reads nothing more.
+  h.dialogs.yesNoAnswers.push_back(true);
   std::thread finishRead([gate] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     gate->Open();
@@ -422,7 +423,7 @@ void Form1IntakeTest::closeBoxDuringIntakeStopsWorker() {
   h.window->close();
   finishRead.join();
   QCOMPARE(ended.count(), 1);
-  QVERIFY(h.dialogs.calls.empty());
+  QCOMPARE(h.dialogs.Count(DialogCall::Kind::YesNo), std::size_t{1});
   QCOMPARE(h.hooks.saved, 1);
   // The worker is gone: nothing is read any more, and nothing after the held file was shown.
   const int readsAtEnd = h.reader.Reads(Bytes(later));

@@ -85,6 +85,16 @@ void GermanInterfaceTest::messageBoxButtons_data() {
                                       << int(Dialogs::Answer::No);
   QTest::newRow("read failure: Abbrechen") << 3 << QStringList{"&Ja", "&Nein", "Abbrechen"} << "Abbrechen"
                                            << int(Dialogs::Answer::Cancel);
+  // Keys and the close box: Enter takes the default, Escape and the close box close the box
+  // without ending anything. For the read-failure question that is "Nein" (skip the file);
+  // taken as "Abbrechen" they ended the program and lost the list.
+  const QStringList readFailureButtons{"&Ja", "&Nein", "Abbrechen"};
+  QTest::newRow("end warning: Enter") << 2 << QStringList{"&Ja", "&Nein"} << "<Enter>" << 1;
+  QTest::newRow("end warning: Escape") << 2 << QStringList{"&Ja", "&Nein"} << "<Escape>" << 0;
+  QTest::newRow("end warning: Schließfeld") << 2 << QStringList{"&Ja", "&Nein"} << "<Close>" << 0;
+  QTest::newRow("read failure: Enter") << 3 << readFailureButtons << "<Enter>" << int(Dialogs::Answer::Yes);
+  QTest::newRow("read failure: Escape") << 3 << readFailureButtons << "<Escape>" << int(Dialogs::Answer::No);
+  QTest::newRow("read failure: Schließfeld") << 3 << readFailureButtons << "<Close>" << int(Dialogs::Answer::No);
 }
 
 // The German button texts belong to the answers they stand for.
@@ -102,6 +112,12 @@ void GermanInterfaceTest::messageBoxButtons() {
       return;
     }
     shown = ButtonTexts(box->buttons());
+    if (press == QLatin1String("<Enter>")) return QTest::keyClick(box, Qt::Key_Return);
+    if (press == QLatin1String("<Escape>")) return QTest::keyClick(box, Qt::Key_Escape);
+    if (press == QLatin1String("<Close>")) {
+      box->close();
+      return;
+    }
     for (QAbstractButton* button : box->buttons()) {
       if (button->text() == press) return button->click();
     }
