@@ -29,6 +29,7 @@ bool CommandHost::Take(const IntakeEvent& event) {
       return true;
     case IntakeEvent::Kind::Status:
     case IntakeEvent::Kind::Walked:
+    case IntakeEvent::Kind::Packed:
       return true;
   }
   return true;

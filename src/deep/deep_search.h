@@ -103,6 +103,9 @@ inline constexpr std::size_t kSniffBytes = 64 * 1024;
 // From the first bytes of a file (the first kSniffBytes, or the whole file if smaller); never
 // from its name.
 Format Sniff(std::string_view head);
+// Sniff without its last guess, UTF-16 text: never Utf16, and Plain where Sniff would guess it.
+// It looks only at magic numbers and a mail's first lines, so it is cheap enough for every file.
+Format SniffContainer(std::string_view head);
 
 // Whether the reader still scans the file's raw bytes: true for all but Mail, Mbox and
 // Compound, whose decoded texts replace them.

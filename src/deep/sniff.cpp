@@ -77,6 +77,12 @@ bool IsPdf(std::string_view head) { return head.substr(0, 1024).find("%PDF-") !=
 }  // namespace
 
 Format Sniff(std::string_view head) {
+  const Format format = SniffContainer(head);
+  if (format == Format::Plain && DetectUtf16(head)) return Format::Utf16;
+  return format;
+}
+
+Format SniffContainer(std::string_view head) {
   if (head.empty()) return Format::Plain;
   if (IsZip(head)) {
     if (IsOpenDocument(head)) return Format::OpenDocument;
@@ -89,7 +95,6 @@ Format Sniff(std::string_view head) {
   if (IsPdf(head)) return Format::Pdf;
   if (LooksLikeMbox(head)) return Format::Mbox;
   if (LooksLikeMail(head)) return Format::Mail;
-  if (DetectUtf16(head)) return Format::Utf16;
   return Format::Plain;
 }
 

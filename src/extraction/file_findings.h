@@ -25,6 +25,9 @@ struct FileFindings {
   bool hasAtSign = false;    // this piece's text holds an "@"
   bool last = true;          // the file's last piece
   End end = End::Read;
+  // Read without deep search, the file is one that deep search would have decoded (noted only
+  // when ReadSettings::notePacked asks for it).
+  bool packed = false;
   // Finished German texts about the file that did not stop it (a limit of deep search).
   std::vector<std::string> notices;
 
@@ -35,6 +38,7 @@ struct FileFindings {
     hasAtSign = false;
     last = true;
     end = End::Read;
+    packed = false;
     notices.clear();
   }
 };

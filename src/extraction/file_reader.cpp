@@ -74,7 +74,27 @@ TodayLook TodayLookBefore(ReadableFile& file, std::uint64_t position) {
   return look;
 }
 
+// Whether deep search would decode a file that begins with head: a container or a compressed
+// file, or a mail with encoded parts. No UTF-16 guess: that text is read, not unpacked.
+bool WouldDecode(std::string_view head) {
+  head = head.substr(0, std::min(head.size(), deep::kSniffBytes));
+  const deep::Format format = deep::SniffContainer(head);
+  if (format == deep::Format::Plain) return false;
+  if (format != deep::Format::Mail && format != deep::Format::Mbox) return true;
+  MailEncodingLook look;
+  look.Feed(head);
+  return look.Found();
+}
+
 }  // namespace
+
+bool FileReader::HeadIsPacked(ReadableFile& file) {
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(deep::kSniffBytes, file.SizeHint())), '\0');
+  int ignored = 0;
+  const std::int64_t got = file.ReadAt(0, head.data(), head.size(), ignored);
+  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return WouldDecode(head);
+}
 
 ReadableFile FileOpener::Open(const std::string& path, Opening how, FolderCache& folders, int& errorNumber) const {
   switch (how) {
@@ -107,6 +127,12 @@ void FileReader::Read(const std::string& path, Opening how, FileFindings& findin
           progress_->bytesFound.fetch_add(file.SizeHint(), std::memory_order_relaxed);
           sizeTold = true;
         }
+        // Files read in windows are looked at first; one read whole, once its bytes are in.
+        const bool notePacked = settings_.notePacked && !settings_.deep && !file.IsStream();
+        const bool packed = notePacked && file.SizeHint() > settings_.wholeUpTo && HeadIsPacked(file);
+        const auto notePackedAtEnd = [&findings, packed] {
+          if (findings.end == FileFindings::End::Read) findings.packed = packed;
+        };
         if (!settings_.deep && !file.IsStream() && file.SizeHint() >= settings_.splitFrom &&
             settings_.partBytes > 0 && settings_.windowSize > 0) {
           // Big enough that every reader may take a part of it.
@@ -116,15 +142,20 @@ void FileReader::Read(const std::string& path, Opening how, FileFindings& findin
           } else {
             ReadInWindows(path, *shared, findings, turn);
           }
+          notePackedAtEnd();
           buffer_.Trim(kBufferKept);
           return;
         }
         if ((file.SizeHint() > settings_.wholeUpTo || file.IsStream()) && settings_.windowSize > 0) {
           ReadInWindows(path, file, findings, turn);
+          notePackedAtEnd();
           buffer_.Trim(kBufferKept);
           return;
         }
         const bool read = ReadWhole(path, file, findings, turn, errorNumber);
+        if (read && notePacked) {
+          findings.packed = WouldDecode(std::string_view(buffer_.Data(), static_cast<std::size_t>(findings.bytes)));
+        }
         buffer_.Trim(kBufferKept);
         if (read) return;
       }

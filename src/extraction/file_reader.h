@@ -62,6 +62,9 @@ struct ReadSettings {
   // decoded, within these limits.
   bool deep = false;
   deep::Limits deepLimits;
+  // Without deep search: note the files that it would have decoded (FileFindings::packed), so
+  // that the user can be told what deep search would add.
+  bool notePacked = false;
 };
 
 // What a reader needs from where it runs.
@@ -115,6 +118,9 @@ class FileReader {
   // The rest of the file in windows; false when the intake is ending.
   void ReadInWindows(const std::string& path, ReadableFile& file, FileFindings& findings, ReadTurn& turn);
   ReadableFile Open(const std::string& path, Opening how, int& errorNumber);
+  // Whether deep search would have decoded file, judged from its first bytes; read here, for a
+  // file that is not read whole.
+  static bool HeadIsPacked(ReadableFile& file);
 
   ReadSettings settings_;
   ProgressCounters* progress_;

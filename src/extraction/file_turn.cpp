@@ -26,6 +26,11 @@ FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileF
         if (!host.Take(event)) result = Result::Stopped;
       }
     }
+    if (piece.packed && result == Result::GoOn) {
+      IntakeEvent event{IntakeEvent::Kind::Packed};
+      event.path = path;
+      if (!host.Take(event)) result = Result::Stopped;
+    }
   }
 
   const std::size_t size = piece.addresses.Size();

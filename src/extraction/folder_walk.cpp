@@ -36,10 +36,12 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
+bool IsSelfOrParent(const char* name) noexcept {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 bool IsPassedOver(const char* name, bool withHidden) noexcept {
-  if (name[0] == '.') {
-    if (!withHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) return true;
-  }
+  if (name[0] == '.' && (!withHidden || IsSelfOrParent(name))) return true;
   return std::strchr(name, '?') != nullptr;
 }
 
@@ -132,7 +134,10 @@ class FolderWalk {
         if (errno != 0) Report(WalkProblemKind::FolderUnlistable, folder, errno);
         return;
       }
-      if (IsPassedOver(entry->d_name, hooks_.withHidden)) continue;
+      if (IsPassedOver(entry->d_name, hooks_.withHidden)) {
+        if (hooks_.passedOver != nullptr && !IsSelfOrParent(entry->d_name)) ++*hooks_.passedOver;
+        continue;
+      }
       std::string child = prefix;
       child += entry->d_name;
       // Nothing could open it by this path: tell the caller now instead of failing later.

@@ -37,6 +37,10 @@ struct WalkHooks {
   // Names beginning with "." are walked too (never "." and ".."): Maildir++ keeps its folders
   // as ".Sent" and ".Archiv.2024".
   bool withHidden = false;
+  // When set, counts the entries passed over for their names (beginning with "." unless
+  // withHidden, or holding "?"); a folder's own "." and ".." are no entries of it and are not
+  // counted.
+  std::size_t* passedOver = nullptr;
 };
 
 // Appends the full paths of all files below folder to fileList; with newList set, fileList is

@@ -33,8 +33,9 @@ class IntakeSteps {
   virtual void Refuse(std::string text) = 0;
   virtual void ReportWalkProblem(const WalkProblem& problem) = 0;
   // A walked folder's files are about to be scanned.
+  // passedOver: the entries it passed over for their names.
   virtual void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
-                      const std::vector<bool>& listedRegular) = 0;
+                      const std::vector<bool>& listedRegular, std::size_t passedOver) = 0;
   // One file, standing at index in files; false ends the intake. how: for a file dropped on
   // its own (a walked folder's files are opened as their listing says).
   virtual bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index,
@@ -51,11 +52,13 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
   std::shared_ptr<const std::vector<std::string>> lastFolder;
   std::vector<std::string> files;
   std::vector<bool> listedRegular;
+  std::size_t passedOver = 0;
   const WalkHooks hooks{
       [&steps](const WalkProblem& problem) { steps.ReportWalkProblem(problem); },
       [&steps, &files, &listedRegular] { return steps.WalkStopRequested(files, listedRegular); },
       &listedRegular,
       walkHidden,
+      &passedOver,
   };
   struct FinishedAtEnd {
     IntakeSteps& steps;
@@ -88,11 +91,12 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
       case DroppedPathKind::Folder:
         break;
     }
+    passedOver = 0;
     CollectFiles(path, true, files, hooks);
     lastFolder = std::make_shared<const std::vector<std::string>>(std::move(files));
     // A walk cut short must not pass for the whole folder.
     if (steps.StopRequested()) return lastFolder;
-    steps.Walked(lastFolder, listedRegular);
+    steps.Walked(lastFolder, listedRegular, passedOver);
     for (std::size_t i = 0; i < lastFolder->size(); ++i) {
       if (!steps.ScanFile(lastFolder, i)) return lastFolder;
       if (steps.StopRequestedAfterFolderFile()) return lastFolder;
@@ -131,11 +135,12 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
     Stop(!host_.Take(event));
   }
   void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
-              const std::vector<bool>& listedRegular) override {
+              const std::vector<bool>& listedRegular, std::size_t passedOver) override {
     progress_.filesFound += files->size();
     inFolder_ = &listedRegular;
     IntakeEvent event{IntakeEvent::Kind::Walked};
     event.files = files.get();
+    event.passedOver = passedOver;
     Stop(!host_.Take(event));
   }
   bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index,
@@ -217,7 +222,7 @@ class WalkerSteps final : public IntakeSteps {
     Flush();
   }
   void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
-              const std::vector<bool>& listedRegular) override {
+              const std::vector<bool>& listedRegular, std::size_t passedOver) override {
     // What the walk found after the last batch it sent.
     std::vector<FileToRead> rest = FilesFrom(*files, listedRegular, filesSent_);
     filesSent_ = 0;
@@ -226,6 +231,7 @@ class WalkerSteps final : public IntakeSteps {
     IntakeStep step;
     step.kind = IntakeStep::Kind::Walked;
     step.files = files;
+    step.passedOver = passedOver;
     steps_.push_back(std::move(step));
     Flush();
     inFolder_ = true;
@@ -400,6 +406,7 @@ class Intake::Run {
       case IntakeStep::Kind::Walked:
         event.kind = IntakeEvent::Kind::Walked;
         event.files = step.files.get();
+        event.passedOver = step.passedOver;
         break;
     }
     if (!host.Take(event)) return IntakeOutcome::Stopped;

@@ -26,6 +26,8 @@ struct IntakeEvent {
     Found,        // path, addresses: what a file (or the next piece of a big one) holds that
                   // passed the rules and the filters, in order; not yet de-duplicated
     Notice,       // path, text: something about a file worth a word that did not stop it
+    Packed,       // path: a file read without deep search that deep search would have decoded
+                  // (an office document, a PDF, an archive, a mail with encoded parts)
   };
   explicit IntakeEvent(Kind what = Kind::Status) : kind(what) {}
 
@@ -35,6 +37,7 @@ struct IntakeEvent {
   const AddressBatch* addresses = nullptr;
   const WalkProblem* problem = nullptr;
   const std::vector<std::string>* files = nullptr;
+  std::size_t passedOver = 0;  // Walked: entries the walk passed over for their names
 };
 
 // A file that could not be read; the question to the user is ReadFailureMessage(path).

@@ -75,6 +75,7 @@ struct IntakeStep {
   std::string text;                                       // Status, Refused
   WalkProblem problem{};                                  // WalkProblem
   std::shared_ptr<const std::vector<std::string>> files;  // Walked
+  std::size_t passedOver = 0;                             // Walked
   std::size_t count = 1;                                  // File: the files in a row
 };
 

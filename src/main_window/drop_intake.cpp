@@ -34,6 +34,8 @@ IntakeSettings SettingsFor(const FileOpener* files, const FilterSettings& filter
   // tens of megabytes at a million rows.
   settings.maxBytesInFlight = 8 * 1024 * 1024;
   settings.reading.opener = files;
+  // With deep search off, the end of a drop says what it would have added.
+  settings.reading.notePacked = true;
   settings.turn.filters = [&filters] { return filters; };
   return settings;
 }
@@ -142,6 +144,8 @@ bool DropIntake::Take(const IntakeEvent& event) {
       break;
     case IntakeEvent::Kind::WalkProblem:
     case IntakeEvent::Kind::Walked:
+    case IntakeEvent::Kind::Packed:
+      receiver_.TakeSkipped(event);
       break;
   }
   return running_;

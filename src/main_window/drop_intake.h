@@ -31,6 +31,9 @@ class IntakeReceiver {
   virtual void ShowIntakeStatus(const std::string& text) = 0;
   // Something deep search passed over, as a whole sentence; it is shown as a status text too.
   virtual void TakeNotice(const std::string& text) = 0;
+  // What the end of the drop counts: a WalkProblem, a Walked folder's entries passed over for
+  // their names, a Packed file.
+  virtual void TakeSkipped(const IntakeEvent& event) = 0;
   // False while a modal box is open: the intake then waits until ResumeQuestions().
   virtual bool MayAskNow() = 0;
   virtual void ShowRefusedPath(const std::string& text) = 0;

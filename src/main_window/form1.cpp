@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 
@@ -275,8 +274,7 @@ void Form1::TakeNextDrop() {
   if (closed_ || filteringBusy_ || savingBusy_ || dialogs_.AnyOpen() || pendingDrops_.empty()) return;
   DroppedData drop = std::move(pendingDrops_.front());
   pendingDrops_.pop_front();
-  noticeCount_ = 0;
-  notices_.clear();
+  summary_.Clear();
   stopAsked_ = false;
   controls_.sbar->SetStatusToolTip(QString());
   if (!drop.carriesFileList) {
@@ -307,26 +305,15 @@ void Form1::ShowTakenAddresses() { model_->ShowAdded(); }
 
 void Form1::ShowIntakeStatus(const std::string& text) { ShowStatus(text); }
 
-void Form1::TakeNotice(const std::string& text) {
-  if (++noticeCount_ <= window_text::kNoticesListed) notices_.push_back(text);
-}
+void Form1::TakeNotice(const std::string& text) { summary_.NoteNotice(text); }
+
+void Form1::TakeSkipped(const IntakeEvent& event) { summary_.Note(event); }
 
 void Form1::ShowDoneStatus() {
-  // A notice shows only as long as the next file's status text lets it: the end says that
-  // there were some, and the tooltip what they were, until the next drop begins.
-  if (stopAsked_) {
-    controls_.sbar->SetStatusText(window_text::kStatusStopped);
-    return;
-  }
-  if (noticeCount_ == 0) {
-    ShowStatus(text::kStatusDone);
-    return;
-  }
-  controls_.sbar->SetStatusText(window_text::DoneWithNoticesText(noticeCount_));
-  QStringList lines;
-  for (const std::string& notice : notices_) lines << FromUtf8(notice);
-  if (noticeCount_ > notices_.size()) lines << window_text::MoreNoticesText(noticeCount_ - notices_.size());
-  controls_.sbar->SetStatusToolTip(lines.join(QLatin1Char('\n')));
+  // A notice shows only as long as the next file's status text lets it: the end says how many
+  // things the drop passed over, and the tooltip which, until the next drop begins.
+  controls_.sbar->SetStatusText(summary_.StatusText(stopAsked_));
+  controls_.sbar->SetStatusToolTip(summary_.ToolTip(stopAsked_));
 }
 
 bool Form1::MayAskNow() { return !dialogs_.AnyOpen(); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "main_window/drop_intake.h"
+#include "main_window/drop_summary.h"
 #include "main_window/dropped_data.h"
 #include "main_window/form1_controls.h"
 #include "main_window/tracked_dialogs.h"
@@ -79,6 +80,7 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void ShowTakenAddresses() override;
   void ShowIntakeStatus(const std::string& text) override;
   void TakeNotice(const std::string& text) override;
+  void TakeSkipped(const IntakeEvent& event) override;
   bool MayAskNow() override;
   void ShowRefusedPath(const std::string& text) override;
   ReadFailureAnswer AskReadFailure(const std::string& path, const std::string& message) override;
@@ -118,10 +120,8 @@ class Form1 final : public QWidget, private IntakeReceiver {
   std::unique_ptr<DropIntake> intake_;
   IntakeProgressDisplay* progress_ = nullptr;  // owned by the status line
   std::deque<DroppedData> pendingDrops_;
-  // What deep search passed over in the running drop, for its end: how often, and the first
-  // texts, as many as the tooltip lists.
-  std::size_t noticeCount_ = 0;
-  std::vector<std::string> notices_;
+  // What the running drop passed over, for its end.
+  DropSummary summary_;
   bool filteringBusy_ = false;
   bool savingBusy_ = false;
   bool nextDropQueued_ = false;

@@ -84,12 +84,31 @@ inline const QString kDeepSearchBadge = QStringLiteral("Tiefensuche an");
 // Shown in the same corner while today's address rules are on.
 inline const QString kTodayRulesBadge = QStringLiteral("Heutige Adressregeln");
 
-// The end of a drop in which deep search passed over something (a limit, an encrypted or
-// broken member): panel 2 says how often, its tooltip says what.
-inline QString DoneWithNoticesText(std::size_t notices) {
-  return notices == 1 ? QStringLiteral("Fertig. 1 Hinweis der Tiefensuche")
-                      : QStringLiteral("Fertig. %1 Hinweise der Tiefensuche").arg(notices);
+// The end of a drop: "Fertig." (or "Abgebrochen."), then what it passed over, counted, as in
+// "Fertig. 3 Verzeichnisse nicht lesbar, 12 versteckte Einträge übergangen." %1 is the
+// number, grouped the German way.
+inline QString UnreadableFoldersText(const QString& n, bool one) {
+  return one ? QStringLiteral("1 Verzeichnis nicht lesbar") : QStringLiteral("%1 Verzeichnisse nicht lesbar").arg(n);
 }
+inline QString UnreadableEntriesText(const QString& n, bool one) {
+  return one ? QStringLiteral("1 Eintrag nicht lesbar") : QStringLiteral("%1 Einträge nicht lesbar").arg(n);
+}
+inline QString PassedOverText(const QString& n, bool one) {
+  return one ? QStringLiteral("1 versteckter Eintrag übergangen")
+             : QStringLiteral("%1 versteckte Einträge übergangen").arg(n);
+}
+// Deep search passed over something (a limit, an encrypted or broken member).
+inline QString NoticesText(const QString& n, bool one) {
+  return one ? QStringLiteral("1 Hinweis der Tiefensuche") : QStringLiteral("%1 Hinweise der Tiefensuche").arg(n);
+}
+// Deep search was off, and it would have decoded these files.
+inline QString PackedFilesText(const QString& n, bool one) {
+  return (one ? QStringLiteral("1 Datei") : QStringLiteral("%1 Dateien").arg(n)) +
+         QStringLiteral(" mit gepacktem Inhalt (Office, PDF, Archiv) – Tiefensuche im Kontextmenü der Liste");
+}
+// The tooltip of that end: what was passed over, one line each.
+inline QString UnreadableLine(const QString& path) { return QStringLiteral("Nicht lesbar: %1").arg(path); }
+inline QString PackedLine(const QString& path) { return QStringLiteral("Gepackter Inhalt: %1").arg(path); }
 // The tooltip lists at most this many; the rest are counted.
 inline constexpr std::size_t kNoticesListed = 20;
 inline QString MoreNoticesText(std::size_t more) { return QStringLiteral("... und %1 weitere").arg(more); }

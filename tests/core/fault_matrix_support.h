@@ -457,6 +457,7 @@ class FaultMatrixHost : public IntakeHost {
         break;
       case IntakeEvent::Kind::Status:
       case IntakeEvent::Kind::Notice:
+      case IntakeEvent::Kind::Packed:
         break;
     }
     return true;

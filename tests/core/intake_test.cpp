@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -28,6 +29,8 @@ class FakeHost : public IntakeHost {
   std::vector<std::string> addresses;
   std::vector<WalkProblem> problems;
   std::vector<std::vector<std::string>> collected;
+  std::vector<std::size_t> passedOver;  // per walked folder
+  std::vector<std::string> packed;
   std::vector<std::size_t> readsBeforeCollected;
   ReadFailureAnswer answer = ReadFailureAnswer::Skip;
   std::size_t acceptAddresses = SIZE_MAX;  // the host says stop after this many
@@ -54,6 +57,7 @@ class FakeHost : public IntakeHost {
         break;
       case IntakeEvent::Kind::Walked:
         collected.push_back(*event.files);
+        passedOver.push_back(event.passedOver);
         readsBeforeCollected.push_back(Reads().size());
         break;
       case IntakeEvent::Kind::Found:
@@ -63,6 +67,9 @@ class FakeHost : public IntakeHost {
         }
         break;
       case IntakeEvent::Kind::Notice:
+        break;
+      case IntakeEvent::Kind::Packed:
+        packed.emplace_back(event.path);
         break;
     }
     return true;
@@ -241,6 +248,73 @@ TEST(Intake, EmptyFolderAndEmptyDropScanNothing) {
   EXPECT_EQ(intake.TakeIn({}, host), IntakeOutcome::Completed);
   EXPECT_TRUE(host.Reads().empty());
   EXPECT_EQ(host.statuses, (std::vector<std::string>{kSearching}));
+}
+
+// The walk's names passed over are counted per dropped folder, with a hidden folder counted
+// once (not what it holds) and a folder's own "." and ".." never: the window tells the user.
+TEST(Intake, EntriesPassedOverForTheirNamesAreCountedPerFolder) {
+  const TempDir temp;
+  WriteMailFile(temp, "D/kept.txt", "kept");
+  WriteMailFile(temp, "D/.profile", "hidden");
+  WriteMailFile(temp, "D/.cache/a.txt", "a");
+  WriteMailFile(temp, "D/.cache/b.txt", "b");
+  WriteMailFile(temp, "D/Sub/x?y.txt", "question");
+  WriteMailFile(temp, "D/Sub/.hidden", "hidden2");
+  WriteMailFile(temp, "E/plain.txt", "plain");
+  for (unsigned jobs : {1u, 3u}) {
+    FakeHost host;
+    IntakeSettings settings = host.Settings();
+    settings.jobs = jobs;
+    Intake intake(settings);
+    EXPECT_EQ(intake.TakeIn({temp / "D", temp / "E"}, host), IntakeOutcome::Completed) << jobs;
+    EXPECT_EQ(host.passedOver, (std::vector<std::size_t>{4, 0})) << jobs;
+    EXPECT_EQ(host.addresses.size(), 2u) << jobs;
+  }
+}
+
+// Without deep search, the files it would have decoded are named to the host, judged from
+// their first bytes: containers and compressed files, PDFs and mails with encoded parts; not
+// a plain mail, plain text or UTF-16 text. A file read in windows is judged the same way.
+TEST(Intake, FilesDeepSearchWouldDecodeAreNamedWhenAskedFor) {
+  const TempDir temp;
+  using namespace std::string_literals;
+  const std::string zip = temp.WriteFile("D/a.zip", "PK\x03\x04"s + std::string(40, 'x') + " zip@example.com");
+  const std::string pdf = temp.WriteFile("D/b.pdf", "%PDF-1.4\n1 0 obj pdf@example.com");
+  const std::string gzip = temp.WriteFile("D/c.gz", "\x1f\x8b\x08\x00 gz@example.com"s);
+  const std::string encodedMail = temp.WriteFile(
+      "D/d.eml",
+      "From: a@example.com\nTo: b@example.com\nSubject: Hallo\nContent-Transfer-Encoding: base64\n\naGFsbG8=\n");
+  temp.WriteFile("D/e.eml", "From: c@example.com\nTo: d@example.com\nSubject: Hallo\n\nnur Text\n");
+  temp.WriteFile("D/f.txt", "plain@example.com\n");
+  temp.WriteFile("D/g.txt", "\xff\xfeu\0@\0x\0.\0d\0e\0"s);
+  const std::string bigZip = temp.WriteFile("D/h.zip", "PK\x03\x04"s + std::string(5000, 'y') + " big@example.com");
+  temp.WriteFile("D/i.txt", std::string(5000, 'z') + " bigplain@example.com");
+  const std::vector<std::string> expected{zip, pdf, gzip, encodedMail, bigZip};
+  struct Case {
+    bool notePacked;
+    bool deep;
+    unsigned jobs;
+    bool named;
+  };
+  for (const Case c : {Case{true, false, 1, true}, Case{true, false, 3, true}, Case{false, false, 1, false},
+                       Case{true, true, 1, false}}) {
+    FakeHost host;
+    IntakeSettings settings = host.Settings();
+    settings.jobs = c.jobs;
+    settings.reading.notePacked = c.notePacked;
+    settings.reading.deep = c.deep;
+    settings.reading.wholeUpTo = 1024;  // h.zip and i.txt are read in windows
+    settings.reading.windowSize = 512;
+    Intake intake(settings);
+    EXPECT_EQ(intake.TakeIn({temp / "D"}, host), IntakeOutcome::Completed);
+    std::vector<std::string> packed = host.packed;
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, c.named ? expected : std::vector<std::string>{})
+        << c.notePacked << c.deep << c.jobs;
+    if (!c.deep) {
+      EXPECT_EQ(host.addresses.size(), 6u);  // the hint changes nothing found
+    }
+  }
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ class RecordingHost : public IntakeHost {
       case IntakeEvent::Kind::Notice:
         events.push_back("notice " + std::string(event.path) + " " + std::string(event.text));
         return true;
+      case IntakeEvent::Kind::Packed:
+        events.push_back("packed " + std::string(event.path));
+        return true;
     }
     return true;
   }

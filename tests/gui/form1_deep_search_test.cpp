@@ -223,7 +223,7 @@ void Form1DeepSearchTest::passedOverMembersAreCountedAtTheEnd() {
   const QString after = tree.Write(QStringLiteral("danach.txt"), kOutside.toLatin1());
   QVERIFY(h.DropPathsAndWait({zip, after}));
   QCOMPARE(h.Rows(), QStringList{kOutside});
-  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 1 Hinweis der Tiefensuche"));
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 1 Hinweis der Tiefensuche."));
   const QString tip = h.window->Controls().sbar->Panel(2).toolTip();
   QVERIFY2(tip.contains(zip) && tip.contains(QStringLiteral("beschädigt")), qPrintable(tip));
 
@@ -231,7 +231,8 @@ void Form1DeepSearchTest::passedOverMembersAreCountedAtTheEnd() {
   QCOMPARE(h.Panel(2), QStringLiteral("Fertig."));
   QVERIFY(h.window->Controls().sbar->Panel(2).toolTip().isEmpty());
 
-  // Many notices are all counted; the tooltip names the first twenty and counts the rest.
+  // Many notices are all counted; the tooltip repeats the end's text, names the first twenty
+  // and counts the rest.
   QStringList many;
   for (int i = 0; i < 23; ++i) {
     const QString copy = tree.Path(QStringLiteral("viele/kaputt-%1.zip").arg(i, 2, 10, QLatin1Char('0')));
@@ -240,10 +241,11 @@ void Form1DeepSearchTest::passedOverMembersAreCountedAtTheEnd() {
     many << copy;
   }
   QVERIFY(h.DropPathsAndWait(many));
-  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 23 Hinweise der Tiefensuche"));
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 23 Hinweise der Tiefensuche."));
   const QStringList tipLines = h.window->Controls().sbar->Panel(2).toolTip().split(QLatin1Char('\n'));
-  QCOMPARE(tipLines.size(), 21);
-  QVERIFY2(tipLines.first().contains(many.first()), qPrintable(tipLines.first()));
+  QCOMPARE(tipLines.size(), 22);
+  QCOMPARE(tipLines.first(), h.Panel(2));
+  QVERIFY2(tipLines[1].contains(many.first()), qPrintable(tipLines[1]));
   QCOMPARE(tipLines.last(), QStringLiteral("... und 3 weitere"));
 }
 

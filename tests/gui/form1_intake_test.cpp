@@ -109,8 +109,8 @@ void Form1IntakeTest::dropOfFilesAndFoldersInOrder() {
   tree.Write("D/Sub/Deeper/deepest.txt", "fourth@example.com");
   tree.Write("D/.hidden-folder/skipped.txt", "never@example.com");
   tree.Write("D/Sub/.profile", "nor@example.com");
-  // Entries that cannot be examined are passed over without a word: a link to nothing, and a
-  // link to itself.
+  // Entries that cannot be examined are passed over without a box, and counted at the end: a
+  // link to nothing, and a link to itself.
   QVERIFY(QFile::link(tree.Path("D/nowhere"), tree.Path("D/dangling.txt")));
   QVERIFY(::symlink("loop", tree.Path("D/Sub/loop").toLocal8Bit().constData()) == 0);
   QVERIFY(h.DropPathsAndWait({single, tree.Path("D")}));
@@ -118,7 +118,7 @@ void Form1IntakeTest::dropOfFilesAndFoldersInOrder() {
   QCOMPARE(h.Rows(), QStringList({"fourth@example.com", "third@example.com", "second@example.com",
                                   "first@example.com"}));
   QCOMPARE(h.Panel(1), QStringLiteral("4 Einträge"));
-  QCOMPARE(h.Panel(2), QStringLiteral("Fertig."));
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 2 Einträge nicht lesbar, 2 versteckte Einträge übergangen."));
   QCOMPARE(h.ButtonStates(), kAllOn);
   QVERIFY(!h.window->FilteringBusy());
   QVERIFY(h.dialogs.calls.empty());
