@@ -59,6 +59,7 @@ class BenchDialogs final : public quorvex::Dialogs {
   SaveChoice AskSaveFileName(QWidget*, const QString&, const QString&, const QStringList&) override {
     return SaveChoice{savePath, 0};
   }
+  QStringList AskOpenPaths(QWidget*, OpenKind) override { return {}; }
 };
 
 // Measures the longest stretch in which the UI thread handled no event.

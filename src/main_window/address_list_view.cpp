@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 
 namespace quorvex {
@@ -96,6 +97,17 @@ void AddressListView::dropEvent(QDropEvent* event) {
   if (event->source() == this) return;
   const QMimeData* mime = event->mimeData();
   emit dropped(mime ? ReadDroppedData(*mime) : DroppedData{});
+}
+
+void AddressListView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::ShiftModifier) return QListView::keyPressEvent(event);
+  QPoint at(4, 4);
+  if (currentIndex().isValid()) {
+    scrollTo(currentIndex());
+    const QPoint centre = visualRect(currentIndex()).center();
+    if (viewport()->rect().contains(centre)) at = centre;
+  }
+  emit customContextMenuRequested(at);
 }
 
 void AddressListView::initViewItemOption(QStyleOptionViewItem* option) const {

@@ -36,6 +36,8 @@ class AddressListView final : public QListView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Shift+F10 opens the context menu, for the current row, as the menu key does.
+  void keyPressEvent(QKeyEvent* event) override;
   void initViewItemOption(QStyleOptionViewItem* option) const override;
 
  private:

@@ -3,13 +3,17 @@
 #include "main_window/form1.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "extraction/filter_settings.h"
 #include "main_window/address_list_model.h"
@@ -104,6 +108,11 @@ void Form1::ConnectControls() {
   connect(controls_.listMenu, &ListMenu::deepSearchSwitched, this, &Form1::SwitchDeepSearch);
   connect(controls_.listMenu, &ListMenu::todayRulesSwitched, this, &Form1::SwitchTodayRules);
   connect(controls_.listMenu, &ListMenu::stopSearchRequested, this, &Form1::StopSearch);
+  connect(controls_.listMenu, &ListMenu::copyAddressesRequested, this, &Form1::CopyMarkedAddresses);
+  connect(controls_.listMenu, &ListMenu::deleteMarkedRequested, this, &Form1::DeleteMarkedByKey);
+  connect(controls_.listMenu, &ListMenu::addFilesRequested, this, [this] { AddThroughDialog(Dialogs::OpenKind::Files); });
+  connect(controls_.listMenu, &ListMenu::addFolderRequested, this,
+          [this] { AddThroughDialog(Dialogs::OpenKind::Folder); });
 }
 
 std::int32_t Form1::ScannedFileCount() const noexcept { return intake_->Engine().ScannedFileCount(); }
@@ -137,6 +146,33 @@ void Form1::DeleteMarkedEntries() {
   if (!ListCommandsAllowed()) return;
   const std::vector<bool> marked = controls_.liste->MarkedRows();
   model_->DeleteMarkedEntries([&marked](std::size_t row) { return row < marked.size() && marked[row]; });
+}
+
+void Form1::DeleteMarkedByKey() {
+  const std::vector<bool> marked = controls_.liste->MarkedRows();
+  // Nothing marked: nothing to do, and the list keeps its order (a deletion sorts it).
+  if (std::find(marked.begin(), marked.end(), true) == marked.end()) return;
+  RunCommand(1);
+}
+
+void Form1::CopyMarkedAddresses() {
+  const std::vector<bool> marked = controls_.liste->MarkedRows();
+  QStringList addresses;
+  for (std::size_t row = 0; row < marked.size(); ++row) {
+    if (marked[row]) addresses << model_->index(static_cast<int>(row)).data().toString();
+  }
+  if (addresses.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(addresses.join(QLatin1Char('\n')));
+}
+
+void Form1::AddThroughDialog(Dialogs::OpenKind kind) {
+  if (closed_) return;
+  const QStringList chosen = dialogs_.AskOpenPaths(this, kind);
+  if (chosen.isEmpty() || closed_) return;
+  DroppedData drop;
+  drop.carriesFileList = true;
+  for (const QString& path : chosen) drop.paths.push_back(QFile::encodeName(path).toStdString());
+  HandleDrop(std::move(drop));
 }
 
 void Form1::SaveAddressList() {

@@ -54,6 +54,11 @@ class Form1 final : public QWidget, private IntakeReceiver {
   // "Suche abbrechen": the running drop ends at its next file, keeping what it found, and the
   // drops waiting behind it are dropped.
   void StopSearch();
+  // "Dateien hinzufügen ..." and "Ordner hinzufügen ...": the dialog's choice is taken in as a
+  // drop of those paths.
+  void AddThroughDialog(Dialogs::OpenKind kind);
+  // "Adressen kopieren": every marked address, one per line, top to bottom.
+  void CopyMarkedAddresses();
   // Next arrangement of the list: 0, 1, 2, 0, ...
   void NextArrangement();
 
@@ -89,6 +94,8 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void ConnectControls();
   void ClearList();
   void DeleteMarkedEntries();
+  // The Delete key: as "Markierte Namen löschen", but only when a row is marked.
+  void DeleteMarkedByKey();
   void SaveAddressList();
   void EndCommand();
   // True when nothing runs, or the user confirmed the end warning.

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 
 #include "main_window/address_list_model.h"
 #include "main_window/window_texts.h"
@@ -14,11 +15,13 @@ namespace quorvex {
 
 namespace {
 
-// An entry whose key works while the list has the focus, menu open or not.
-QAction* AddKeyedAction(QMenu& menu, QWidget& list, const QString& text, const QKeySequence& key) {
+// An entry whose key works, menu open or not: while the list has the focus, or (WindowShortcut)
+// anywhere in its window.
+QAction* AddKeyedAction(QMenu& menu, QWidget& list, const QString& text, const QKeySequence& key,
+                        Qt::ShortcutContext context = Qt::WidgetShortcut) {
   QAction* action = menu.addAction(text);
   action->setShortcut(key);
-  action->setShortcutContext(Qt::WidgetShortcut);
+  action->setShortcutContext(context);
   list.addAction(action);
   return action;
 }
@@ -29,6 +32,16 @@ ListMenu::ListMenu(QAbstractItemView& list) : QMenu(&list), list_(list) {
   setObjectName(QStringLiteral("ListeMenu"));
   showSourceFolder_ = addAction(window_text::kShowSourceFolder, this, &ListMenu::ShowSourceFolder);
   copySource_ = addAction(window_text::kCopySource, this, &ListMenu::CopySource);
+  copyAddresses_ = AddKeyedAction(*this, list, window_text::kCopyAddresses, QKeySequence::Copy);
+  connect(copyAddresses_, &QAction::triggered, this, &ListMenu::copyAddressesRequested);
+  deleteMarked_ = AddKeyedAction(*this, list, window_text::kDeleteMarkedEntry, QKeySequence::Delete);
+  connect(deleteMarked_, &QAction::triggered, this, &ListMenu::deleteMarkedRequested);
+  addSeparator();
+  addFiles_ = AddKeyedAction(*this, list, window_text::kAddFiles, QKeySequence::Open, Qt::WindowShortcut);
+  connect(addFiles_, &QAction::triggered, this, &ListMenu::addFilesRequested);
+  addFolder_ = AddKeyedAction(*this, list, window_text::kAddFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                              Qt::WindowShortcut);
+  connect(addFolder_, &QAction::triggered, this, &ListMenu::addFolderRequested);
   addSeparator();
   deepSearch_ = addAction(window_text::kDeepSearch);
   deepSearch_->setCheckable(true);
@@ -42,6 +55,11 @@ ListMenu::ListMenu(QAbstractItemView& list) : QMenu(&list), list_(list) {
   stopSearch_->setEnabled(false);
   connect(stopSearch_, &QAction::triggered, this, &ListMenu::stopSearchRequested);
 
+  connect(this, &QMenu::aboutToHide, this, [this] {
+    copyAddresses_->setEnabled(true);
+    deleteMarked_->setEnabled(true);
+  });
+
   list.setContextMenuPolicy(Qt::CustomContextMenu);
   // A scroll area gives the position in its viewport's coordinates, as indexAt wants it.
   connect(&list, &QWidget::customContextMenuRequested, this, &ListMenu::OpenAt);
@@ -52,6 +70,10 @@ void ListMenu::OpenAt(const QPoint& pos) {
   const bool known = !RowPath().isEmpty();
   showSourceFolder_->setEnabled(known);
   copySource_->setEnabled(known);
+  // Greyed out in the menu when nothing is marked; their keys work again once it closes.
+  const bool marked = list_.selectionModel() != nullptr && list_.selectionModel()->hasSelection();
+  copyAddresses_->setEnabled(marked);
+  deleteMarked_->setEnabled(marked && !stopSearch_->isEnabled());
   popup(list_.viewport()->mapToGlobal(pos));
 }
 

@@ -2,9 +2,11 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The context menu of `Liste`: where the row under the mouse was first found (shown in the
-// file manager, or copied), the switches of deep search and of today's address rules, which
-// are there over an empty area of the list too, and the stop of a running search. Entries with
-// a key work by that key while the list has the focus, also with the menu closed.
+// file manager, or copied), the marked addresses copied or deleted, files and folders taken
+// in through a dialog, the switches of deep search and of today's address rules, which are
+// there over an empty area of the list too, and the stop of a running search. Entries with a
+// key work by that key with the menu closed too: the list's own ones while the list has the
+// focus, adding anywhere in the window.
 //
 // The menu opens without waiting for it, so the list may change while it is open (an intake
 // goes on); its entries then still mean the row they were opened on, or nothing once that row
@@ -38,6 +40,10 @@ class ListMenu final : public QMenu {
   QAction& DeepSearchAction() const { return *deepSearch_; }
   QAction& TodayRulesAction() const { return *todayRules_; }
   QAction& StopSearchAction() const { return *stopSearch_; }
+  QAction& CopyAddressesAction() const { return *copyAddresses_; }
+  QAction& DeleteMarkedAction() const { return *deleteMarked_; }
+  QAction& AddFilesAction() const { return *addFiles_; }
+  QAction& AddFolderAction() const { return *addFolder_; }
 
  signals:
   // The user asks to see the folder that holds the row's file.
@@ -48,6 +54,10 @@ class ListMenu final : public QMenu {
   void todayRulesSwitched(bool on);
   // The user asks to stop the running search.
   void stopSearchRequested();
+  void copyAddressesRequested();
+  void deleteMarkedRequested();
+  void addFilesRequested();
+  void addFolderRequested();
 
  private:
   void ShowSourceFolder();
@@ -60,6 +70,10 @@ class ListMenu final : public QMenu {
   QAction* deepSearch_ = nullptr;
   QAction* todayRules_ = nullptr;
   QAction* stopSearch_ = nullptr;
+  QAction* copyAddresses_ = nullptr;
+  QAction* deleteMarked_ = nullptr;
+  QAction* addFiles_ = nullptr;
+  QAction* addFolder_ = nullptr;
   QPersistentModelIndex row_;  // the row the menu was opened on
 };
 

@@ -3,6 +3,7 @@
 #include "main_window/message_box_dialogs.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -136,6 +137,28 @@ Dialogs::SaveChoice MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QS
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
   return SaveChoice{chosen.first(), ChosenFileType(nameFilters, dialog.selectedNameFilter())};
+}
+
+// Qt's own dialog in German, as for saving; hidden files are shown, since a dropped one is
+// taken in too.
+QStringList MessageBoxDialogs::AskOpenPaths(QWidget* parent, OpenKind kind) {
+  const bool folder = kind == OpenKind::Folder;
+  QFileDialog dialog(parent, folder ? window_text::kAddFolderTitle : window_text::kAddFilesTitle);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+  dialog.setOptions(folder ? QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly
+                           : QFileDialog::DontUseNativeDialog);
+  dialog.setFilter(dialog.filter() | QDir::Hidden);
+  dialog.setProxyModel(new GermanFileColumns(&dialog));
+  dialog.setLabelText(QFileDialog::Accept, window_text::kAddButton);
+  dialog.setLabelText(QFileDialog::Reject, window_text::kButtonCancel);
+  if (!folder) dialog.setNameFilter(DialogNameFilter(window_text::kSaveFilter));
+  dialog.resize(SaveDialogSize(parent));
+  FitFileColumns(dialog);
+  dialog.setDirectory(lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  lastFolder_ = dialog.directory().absolutePath();
+  return dialog.selectedFiles();
 }
 
 }  // namespace quorvex

@@ -17,6 +17,10 @@ class MessageBoxDialogs final : public Dialogs {
   Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
   SaveChoice AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                              const QStringList& fileTypes) override;
+  QStringList AskOpenPaths(QWidget* parent, OpenKind kind) override;
+
+ private:
+  QString lastFolder_;  // where the last open dialog was left, for the next one
 };
 
 // Our texts break a line with one carriage return (a CR LF pair counts as one break); a

@@ -39,6 +39,11 @@ class TrackedDialogs final : public Dialogs {
     Track([&] { chosen = inner_.AskSaveFileName(parent, title, proposedPath, fileTypes); });
     return chosen;
   }
+  QStringList AskOpenPaths(QWidget* parent, OpenKind kind) override {
+    QStringList chosen;
+    Track([&] { chosen = inner_.AskOpenPaths(parent, kind); });
+    return chosen;
+  }
 
  private:
   template <typename Show>

@@ -29,6 +29,10 @@ class Dialogs {
   // The save dialog, offering fileTypes ("Alle Dateien (*.*)", ...) with the first selected.
   virtual SaveChoice AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                                      const QStringList& fileTypes) = 0;
+  // The dialog that takes files, or one folder, in without dragging them: the chosen paths,
+  // none when cancelled.
+  enum class OpenKind { Files, Folder };
+  virtual QStringList AskOpenPaths(QWidget* parent, OpenKind kind) = 0;
 };
 
 // The window's placement, help, About dialog, web links, the file manager and the switches of

@@ -73,6 +73,15 @@ inline const QString kShowSourceFolder = QStringLiteral("Fundort im Dateimanager
 inline const QString kCopySource = QStringLiteral("Fundort kopieren");
 inline const QString kDeepSearch = QStringLiteral("Tiefensuche (Archive, Office, PDF, Mail)");
 inline const QString kStopSearch = QStringLiteral("Suche abbrechen");
+inline const QString kCopyAddresses = QStringLiteral("Adressen kopieren");
+inline const QString kDeleteMarkedEntry = QStringLiteral("Markierte Namen löschen");
+inline const QString kAddFiles = QStringLiteral("Dateien hinzufügen ...");
+inline const QString kAddFolder = QStringLiteral("Ordner hinzufügen ...");
+
+// The dialog behind the last two.
+inline const QString kAddFilesTitle = QStringLiteral("Dateien hinzufügen");
+inline const QString kAddFolderTitle = QStringLiteral("Ordner hinzufügen");
+inline const QString kAddButton = QStringLiteral("&Hinzufügen");
 
 // Panel 2 at the end of a drop the user stopped.
 inline const QString kStatusStopped = QStringLiteral("Abgebrochen.");

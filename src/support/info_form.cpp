@@ -92,7 +92,7 @@ void FitCaptions(const std::vector<ButtonPlan>& buttons) {
 
 QPushButton* MakeButton(int width, QWidget* parent) {
   auto* button = new QPushButton(parent);
-  // No default button: Enter acts on the focused button (see keyPressEvent), Escape on none.
+  // No default button: Enter acts on the focused button (see keyPressEvent); Escape closes.
   button->setAutoDefault(false);
   button->setDefault(false);
   button->setFixedSize(width, kButtonHeight);
@@ -185,7 +185,11 @@ void InfoForm::keyPressEvent(QKeyEvent* event) {
     focused->click();
     return;
   }
-  // Everything else, Escape included, does nothing here.
+  // Escape closes the dialog, as the close button does.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 

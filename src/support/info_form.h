@@ -5,9 +5,9 @@
 // and the home page behind the logo. Modeless and without owner; it deletes itself when
 // closed, so the next one is composed anew.
 //
-// A plain window with the dialog frame rather than a QDialog: a QDialog closes on Escape and
-// makes the focused button its default, and this dialog has neither a cancel nor a default
-// button. Enter acts on the focused button; Escape does nothing.
+// A plain window with the dialog frame rather than a QDialog: a QDialog makes the focused
+// button its default, and this dialog has no default button. Enter acts on the focused button;
+// Escape closes the dialog.
 #include <QWidget>
 
 #include "support/version_texts.h"

@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,6 +61,8 @@ class GermanInterfaceTest : public QObject {
   void messageBoxButtons_data();
   void messageBoxButtons();
   void saveDialog();
+  void openDialog_data();
+  void openDialog();
   void filterTextContextMenu();
 };
 
@@ -194,6 +197,41 @@ void GermanInterfaceTest::saveDialog() {
   // Not "1.00 KiB" and "5 Jul 2004 10:24" as the system's locale would write them.
   QCOMPARE(size, QStringLiteral("1,00 KiB"));
   QCOMPARE(modified, QStringLiteral("05.07.04 10:24"));
+}
+
+void GermanInterfaceTest::openDialog_data() {
+  QTest::addColumn<bool>("folder");
+  QTest::newRow("Dateien hinzufügen") << false;
+  QTest::newRow("Ordner hinzufügen") << true;
+}
+
+// The dialog behind "Dateien hinzufügen ..." and "Ordner hinzufügen ...": German, and what
+// is chosen in it comes back as full paths.
+void GermanInterfaceTest::openDialog() {
+  QFETCH(bool, folder);
+  TempTree tree;
+  const QString file = tree.Write(QStringLiteral("kunden/liste.txt"), "kunde@example.com");
+  const QString wanted = folder ? tree.Path(QStringLiteral("kunden")) : file;
+  quorvex::MessageBoxDialogs dialogs;
+  QString title;
+  QStringList buttons;
+  WhenModalOpens([&](QWidget& modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(&modal);
+    if (!dialog) {
+      modal.close();
+      return;
+    }
+    title = dialog->windowTitle();
+    if (auto* box = dialog->findChild<QDialogButtonBox*>()) buttons = ButtonTexts(box->buttons());
+    dialog->setDirectory(QFileInfo(wanted).absolutePath());
+    dialog->selectFile(wanted);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const QStringList chosen =
+      dialogs.AskOpenPaths(nullptr, folder ? Dialogs::OpenKind::Folder : Dialogs::OpenKind::Files);
+  QCOMPARE(title, folder ? QStringLiteral("Ordner hinzufügen") : QStringLiteral("Dateien hinzufügen"));
+  QCOMPARE(buttons, QStringList({"&Hinzufügen", "Abbrechen"}));
+  QCOMPARE(chosen, QStringList{wanted});
 }
 
 // The filter texts' context menu. Which shortcuts it names depends on the desktop's key

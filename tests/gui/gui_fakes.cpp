@@ -45,6 +45,14 @@ Dialogs::SaveChoice FakeDialogs::AskSaveFileName(QWidget*, const QString& title,
   return answer;
 }
 
+QStringList FakeDialogs::AskOpenPaths(QWidget*, OpenKind kind) {
+  Record({kind == OpenKind::Files ? DialogCall::Kind::OpenFiles : DialogCall::Kind::OpenFolder, {}, {}, {}});
+  if (openAnswers.empty()) return {};
+  const QStringList answer = openAnswers.front();
+  openAnswers.pop_front();
+  return answer;
+}
+
 std::size_t FakeDialogs::Count(DialogCall::Kind kind) const {
   std::size_t count = 0;
   for (const DialogCall& call : calls) count += call.kind == kind ? 1 : 0;

@@ -23,7 +23,7 @@
 namespace quorvex::test {
 
 struct DialogCall {
-  enum class Kind { Information, Stop, YesNo, YesNoCancel, SaveFileName };
+  enum class Kind { Information, Stop, YesNo, YesNoCancel, SaveFileName, OpenFiles, OpenFolder };
   Kind kind;
   QString text;  // the message, or the save dialog's title
   QString proposedPath;
@@ -36,6 +36,7 @@ class FakeDialogs final : public Dialogs {
   std::deque<bool> yesNoAnswers;           // No when empty
   std::deque<Answer> yesNoCancelAnswers;   // Cancel when empty
   std::deque<SaveChoice> saveAnswers;      // cancelled when empty
+  std::deque<QStringList> openAnswers;     // cancelled when empty
   // Runs while a box is "open", before it is answered: the place to look at the window.
   std::function<void(const DialogCall&)> whileOpen;
 
@@ -45,6 +46,7 @@ class FakeDialogs final : public Dialogs {
   Answer AskYesNoCancel(QWidget*, const QString& text) override;
   SaveChoice AskSaveFileName(QWidget*, const QString& title, const QString& proposedPath,
                              const QStringList& fileTypes) override;
+  QStringList AskOpenPaths(QWidget*, OpenKind kind) override;
 
   std::size_t Count(DialogCall::Kind kind) const;
   // Texts of the calls of one kind, in order.

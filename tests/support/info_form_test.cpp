@@ -179,18 +179,22 @@ TEST_F(InfoFormTest, ButtonsCaptionsAccessKeysAndNoDefault) {
   EXPECT_EQ(form.focusWidget(), form.UpdateButton());
 }
 
-TEST_F(InfoFormTest, EscapeDoesNothingAndEnterActsOnTheFocusedButton) {
+TEST_F(InfoFormTest, EscapeClosesAndEnterActsOnTheFocusedButton) {
   AboutDialog about = MakeAbout();
   about.ShowAbout();
   InfoForm* form = about.OpenForm();
   ASSERT_NE(form, nullptr);
 
-  QTest::keyClick(form->UpdateButton(), Qt::Key_Escape);
+  // Escape closes the dialog, whichever button has the focus, and opens nothing.
+  form->MailButton()->setFocus();
+  QTest::keyClick(form->MailButton(), Qt::Key_Escape);
   DeleteClosedWidgets();
-  ASSERT_NE(about.OpenForm(), nullptr);
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(about.OpenForm(), nullptr);
   EXPECT_TRUE(opener.requests.empty());
 
+  about.ShowAbout();
+  form = about.OpenForm();
+  ASSERT_NE(form, nullptr);
   form->MailButton()->setFocus();
   QTest::keyClick(form->MailButton(), Qt::Key_Return);
   ASSERT_EQ(opener.requests.size(), 1u);
