@@ -29,6 +29,10 @@ class AddressListView final : public QListView {
   // asking row by row.
   std::vector<bool> MarkedRows() const;
 
+  // A strip this high below the rows, outside what scrolls (the badges' place);
+  // 0 for none.
+  void ReserveBottom(int pixels) { setViewportMargins(0, 0, 0, pixels); }
+
  signals:
   void dropped(const quorvex::DroppedData& drop);
 

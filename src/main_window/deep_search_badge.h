@@ -1,33 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
-// "Tiefensuche an": a small label in the bottom right corner of the list while deep search is
-// on. Where the user drops, so that whether archives and documents will be opened is plain
-// before a drop, not learnt from its results. It lies over the list and moves nothing; mouse
-// clicks, right clicks and drops go through it to the list. "Heutige Adressregeln" is a badge
-// of the same kind, one place up the corner.
+// "Tiefensuche an": a small label at the bottom right of the list while deep search is on.
+// Where the user drops, so that whether archives and documents will be opened is plain before
+// a drop, not learnt from its results. "Heutige Adressregeln" is a badge of the same kind, to
+// its left. The badges stand in a strip the list keeps free below its rows while any of them
+// is shown, so they cover none of the rows, the last one included; mouse clicks and right
+// clicks go through them to the list.
 #include <QLabel>
 
-class QAbstractScrollArea;
-
 namespace quorvex {
+
+class AddressListView;
 
 class DeepSearchBadge final : public QLabel {
   Q_OBJECT
 
  public:
-  explicit DeepSearchBadge(QAbstractScrollArea& list);
-  // Another switch's badge: its text and name, and its place counted up from the corner (the
-  // deep-search badge is 0).
-  DeepSearchBadge(QAbstractScrollArea& list, const QString& text, const QString& name, int place);
+  explicit DeepSearchBadge(AddressListView& list);
+  // Another switch's badge: its text and name, and its place counted leftwards from the right
+  // end of the strip (the deep-search badge is 0).
+  DeepSearchBadge(AddressListView& list, const QString& text, const QString& name, int place);
+
+  // Shown or hidden; the strip below the rows is there while any badge of the list is shown.
+  void Show(bool on);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Into the corner of the viewport, which shrinks when a scroll bar appears.
-  void PlaceInCorner();
+  // Lays out every shown badge of the list in the strip below its viewport, right to left by
+  // place, on a further line when the viewport is too narrow, and sizes the strip to them.
+  static void LayOutStrip(AddressListView& list);
 
+  AddressListView& list_;
   QWidget& viewport_;
   int place_ = 0;
 };

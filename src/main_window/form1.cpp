@@ -255,7 +255,7 @@ void Form1::SwitchDeepSearch(bool on) {
 void Form1::ApplyDeepSearch(bool on) {
   intake_->SetDeepSearch(on);
   controls_.listMenu->ShowDeepSearch(on);
-  controls_.deepSearchBadge->setVisible(on);
+  controls_.deepSearchBadge->Show(on);
 }
 
 void Form1::SwitchTodayRules(bool on) {
@@ -266,7 +266,7 @@ void Form1::SwitchTodayRules(bool on) {
 void Form1::ApplyTodayRules(bool on) {
   intake_->SetRules(on ? AddressRules::Today : AddressRules::Classic);
   controls_.listMenu->ShowTodayRules(on);
-  controls_.todayRulesBadge->setVisible(on);
+  controls_.todayRulesBadge->Show(on);
 }
 
 void Form1::NextArrangement() { controls_.liste->SetArrangement(controls_.liste->Arrangement() + 1); }

@@ -29,8 +29,8 @@ struct Form1Controls {
   QGroupBox* frame1 = nullptr;
   AddressListView* liste = nullptr;
   ListMenu* listMenu = nullptr;  // the context menu of Liste
-  DeepSearchBadge* deepSearchBadge = nullptr;  // over Liste's corner while deep search is on
-  DeepSearchBadge* todayRulesBadge = nullptr;  // above it while today's address rules are on
+  DeepSearchBadge* deepSearchBadge = nullptr;  // below Liste's rows, at the right, while deep search is on
+  DeepSearchBadge* todayRulesBadge = nullptr;  // left of it while today's address rules are on
   QPushButton* deleteMarked = nullptr;  // Btn(1)
   QPushButton* clearList = nullptr;     // Btn(0)
   QPushButton* saveList = nullptr;      // Btn(5)

@@ -88,9 +88,9 @@ inline const QString kStatusStopped = QStringLiteral("Abgebrochen.");
 
 inline const QString kTodayRules = QStringLiteral("Heutige Adressregeln (.eu, .gov, neue Endungen, Umlaute, +)");
 
-// Shown in a corner of the list while deep search is on.
+// Shown below the rows of the list, at the right, while deep search is on.
 inline const QString kDeepSearchBadge = QStringLiteral("Tiefensuche an");
-// Shown in the same corner while today's address rules are on.
+// Shown left of it while today's address rules are on.
 inline const QString kTodayRulesBadge = QStringLiteral("Heutige Adressregeln");
 
 // The end of a drop: "Fertig." (or "Abgebrochen."), then what it passed over, counted, as in

@@ -8,8 +8,13 @@
 
 namespace quorvex {
 
-AboutDialog::AboutDialog(WebEndpoints endpoints, VersionSource versions, YearSource year, UrlOpener& opener)
-    : endpoints_(std::move(endpoints)), versions_(std::move(versions)), year_(std::move(year)), opener_(opener) {}
+AboutDialog::AboutDialog(WebEndpoints endpoints, VersionSource versions, YearSource year, UrlOpener& opener,
+                         InformationBox* box)
+    : endpoints_(std::move(endpoints)),
+      versions_(std::move(versions)),
+      year_(std::move(year)),
+      opener_(opener),
+      box_(box) {}
 
 AboutDialog::~AboutDialog() {
   // The dialog has no owner widget and normally deletes itself when closed; one still open
@@ -20,7 +25,7 @@ AboutDialog::~AboutDialog() {
 void AboutDialog::ShowAbout() {
   if (!form_) {
     // Owned by itself (WA_DeleteOnClose); form_ becomes null when it is gone.
-    form_ = new InfoForm(endpoints_, versions_(), year_(), opener_);
+    form_ = new InfoForm(endpoints_, versions_(), year_(), opener_, box_);
   }
   form_->show();
   form_->raise();

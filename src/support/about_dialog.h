@@ -13,6 +13,7 @@
 namespace quorvex {
 
 class InfoForm;
+class InformationBox;
 class UrlOpener;
 
 class AboutDialog {
@@ -20,8 +21,10 @@ class AboutDialog {
   using VersionSource = std::function<VersionTexts()>;
   using YearSource = std::function<int()>;
 
-  // The opener must outlive this object.
-  AboutDialog(WebEndpoints endpoints, VersionSource versions, YearSource year, UrlOpener& opener);
+  // The opener (and the box, when given) must outlive this object. box: where the dialog says
+  // that no mail program could be started.
+  AboutDialog(WebEndpoints endpoints, VersionSource versions, YearSource year, UrlOpener& opener,
+              InformationBox* box = nullptr);
   ~AboutDialog();
   AboutDialog(const AboutDialog&) = delete;
   AboutDialog& operator=(const AboutDialog&) = delete;
@@ -35,6 +38,7 @@ class AboutDialog {
   VersionSource versions_;
   YearSource year_;
   UrlOpener& opener_;
+  InformationBox* box_;
   QPointer<InfoForm> form_;
 };
 

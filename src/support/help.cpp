@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QUrl>
 
 #include "support/information_box.h"
 #include "support/shell_open.h"
@@ -56,8 +57,10 @@ void ShowHelp(const std::string& programFolder, InformationBox& box, UrlOpener& 
     box.ShowInformation(parent, text::kHelpNotFound);
     return;
   }
-  // The path holds the file system's bytes; decode them the way Qt decodes file names.
-  ShellOpen(opener, QFile::decodeName(QByteArray::fromStdString(page)), WindowState::NoPreference);
+  // The path holds the file system's bytes; decode them the way Qt decodes file names. A
+  // browser, explicitly: the desktop's handler for .htm files need not be one.
+  const QString path = QFile::decodeName(QByteArray::fromStdString(page));
+  if (!opener.OpenInBrowser(QUrl::fromLocalFile(path))) box.ShowInformation(parent, text::NoBrowserMessage(path));
 }
 
 }  // namespace quorvex

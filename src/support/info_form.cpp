@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/info_text.h"
+#include "support/information_box.h"
 #include "support/logo_label.h"
 #include "support/shell_open.h"
 #include "support/support_texts.h"
@@ -46,20 +47,29 @@ QFont InfoFont() {
 }
 
 constexpr int kCaptionPadding = 12;
-constexpr double kSmallestPointSize = 6.5;
+// Above and below a caption's lines inside its button.
+constexpr int kCaptionVerticalPadding = 8;
 
-// The caption as the button shows it in this font: on one line, or broken onto two.
-QString CaptionInFont(const QString& caption, int buttonWidth, const QFont& font, bool* fits) {
+// The caption as a button of that width shows it in font: on one line, or broken onto two
+// lines of even length as designed; where those are still too wide for the desktop's font,
+// broken at blanks onto as many lines as it takes.
+QStringList CaptionLines(const QString& caption, int buttonWidth, const QFont& font) {
   const QFontMetrics metrics(font);
-  const auto widthOf = [&metrics](const QString& line) { return metrics.horizontalAdvance(line); };
+  const auto widthOf = [&metrics](const QString& line) { return metrics.horizontalAdvance(QString(line).remove(QLatin1Char('&'))); };
   const int available = buttonWidth - kCaptionPadding;
-  const QString text = BreakCaptionIntoTwoLines(caption, available, widthOf);
-  int widest = 0;
-  for (const QString& line : text.split(QLatin1Char('\n'))) {
-    widest = std::max(widest, widthOf(QString(line).remove(QLatin1Char('&'))));
+  QStringList lines = BreakCaptionIntoTwoLines(caption, available, widthOf).split(QLatin1Char('\n'));
+  if (std::all_of(lines.begin(), lines.end(), [&](const QString& line) { return widthOf(line) <= available; })) {
+    return lines;
   }
-  *fits = widest <= available && metrics.lineSpacing() * 2 <= kButtonHeight - 4;
-  return text;
+  lines.clear();
+  for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (!lines.isEmpty() && widthOf(lines.last() + QLatin1Char(' ') + word) <= available) {
+      lines.last() += QLatin1Char(' ') + word;
+    } else {
+      lines << word;
+    }
+  }
+  return lines;
 }
 
 struct ButtonPlan {
@@ -68,26 +78,19 @@ struct ButtonPlan {
   int width;
 };
 
-// The long captions take two lines inside the buttons' fixed size. Desktop fonts differ in
-// width; where a caption would still not fit, all three buttons get a smaller font (the same
-// one, so the row looks even) rather than a caption being cut off.
-void FitCaptions(const std::vector<ButtonPlan>& buttons) {
-  QFont font = buttons.front().button->font();
-  for (;;) {
-    bool allFit = true;
-    for (const ButtonPlan& plan : buttons) {
-      bool fits = false;
-      CaptionInFont(plan.caption, plan.width, font, &fits);
-      allFit = allFit && fits;
-    }
-    if (allFit || font.pointSizeF() - 0.5 < kSmallestPointSize) break;
-    font.setPointSizeF(font.pointSizeF() - 0.5);
-  }
+// The long captions wrap inside the buttons' fixed widths, in the buttons' own font: shrunk
+// to fit the designed height, they were about 8 pixels high and hard to read. Where a
+// desktop's font needs more lines, the row of buttons grows instead. Returns its height.
+int FitCaptions(const std::vector<ButtonPlan>& buttons) {
+  int height = kButtonHeight;
   for (const ButtonPlan& plan : buttons) {
-    bool fits = false;
-    plan.button->setFont(font);
-    plan.button->setText(CaptionInFont(plan.caption, plan.width, font, &fits));
+    const QStringList lines = CaptionLines(plan.caption, plan.width, plan.button->font());
+    plan.button->setText(lines.join(QLatin1Char('\n')));
+    height = std::max(height, static_cast<int>(lines.size()) * QFontMetrics(plan.button->font()).lineSpacing() +
+                                  kCaptionVerticalPadding);
   }
+  for (const ButtonPlan& plan : buttons) plan.button->setFixedSize(plan.width, height);
+  return height;
 }
 
 QPushButton* MakeButton(int width, QWidget* parent) {
@@ -101,12 +104,13 @@ QPushButton* MakeButton(int width, QWidget* parent) {
 
 }  // namespace
 
-InfoForm::InfoForm(WebEndpoints endpoints, VersionTexts versions, int year, UrlOpener& opener)
+InfoForm::InfoForm(WebEndpoints endpoints, VersionTexts versions, int year, UrlOpener& opener, InformationBox* box)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       endpoints_(std::move(endpoints)),
       versions_(std::move(versions)),
       opener_(opener),
+      box_(box),
       composedText_(ComposeInfoText(versions_.shortInBrackets, year, WebHostInCapitals(endpoints_))) {
   setObjectName(QStringLiteral("InfoForm"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -141,9 +145,9 @@ void InfoForm::CreateControls() {
   updateButton_ = MakeButton(kUpdateWidth, this);
   mailButton_ = MakeButton(kMailWidth, this);
   closeButton_ = MakeButton(kCloseWidth, this);
-  FitCaptions({{updateButton_, text::kInfoUpdateButton, kUpdateWidth},
-               {mailButton_, text::kInfoMailButton, kMailWidth},
-               {closeButton_, text::kInfoCloseButton, kCloseWidth}});
+  buttonHeight_ = FitCaptions({{updateButton_, text::kInfoUpdateButton, kUpdateWidth},
+                               {mailButton_, text::kInfoMailButton, kMailWidth},
+                               {closeButton_, text::kInfoCloseButton, kCloseWidth}});
   updateButton_->setFocus();
 }
 
@@ -156,14 +160,17 @@ void InfoForm::LayOutControls() {
   updateButton_->move(kUpdateLeft, buttonTop);
   mailButton_->move(kMailLeft, buttonTop);
   closeButton_->move(kCloseLeft, buttonTop);
-  const int clientHeight = buttonTop + kButtonHeight + kBottomMargin;
+  const int clientHeight = buttonTop + buttonHeight_ + kBottomMargin;
   logo_->setGeometry(kLogoLeft, kLogoTop, kLogoWidth, clientHeight - kLogoTop - kLogoBottomGap);
   setFixedSize(kClientWidth, clientHeight);
 }
 
 void InfoForm::ConnectActions() {
   connect(updateButton_, &QPushButton::clicked, this, [this] { OpenUpdateQuery(opener_, endpoints_, versions_); });
-  connect(mailButton_, &QPushButton::clicked, this, [this] { WriteSupportMail(opener_, endpoints_, versions_); });
+  connect(mailButton_, &QPushButton::clicked, this, [this] {
+    if (WriteSupportMail(opener_, endpoints_, versions_) || box_ == nullptr) return;
+    box_->ShowInformation(this, text::NoMailProgramMessage(endpoints_.supportMailbox, SupportMailSubject(versions_)));
+  });
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
   connect(logo_, &LogoLabel::clicked, this, [this] { OpenHomePage(opener_, endpoints_); });
 }

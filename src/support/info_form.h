@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace quorvex {
 
+class InformationBox;
 class LogoLabel;
 class UrlOpener;
 
@@ -28,7 +29,8 @@ class InfoForm final : public QWidget {
   // The client area is this wide; its height fits the text.
   static constexpr int kClientWidth = 626;
 
-  InfoForm(WebEndpoints endpoints, VersionTexts versions, int year, UrlOpener& opener);
+  // box: where it says that no mail program could be started; null says nothing.
+  InfoForm(WebEndpoints endpoints, VersionTexts versions, int year, UrlOpener& opener, InformationBox* box = nullptr);
 
   // The label text as composed, with its carriage-return line breaks.
   const QString& ComposedText() const { return composedText_; }
@@ -50,6 +52,7 @@ class InfoForm final : public QWidget {
   WebEndpoints endpoints_;
   VersionTexts versions_;
   UrlOpener& opener_;
+  InformationBox* box_;
   QString composedText_;
 
   LogoLabel* logo_ = nullptr;
@@ -58,6 +61,7 @@ class InfoForm final : public QWidget {
   QPushButton* updateButton_ = nullptr;
   QPushButton* mailButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
+  int buttonHeight_ = 0;  // the designed 37 pixels, or more where the captions need it
 };
 
 }  // namespace quorvex

@@ -4,6 +4,7 @@
 
 #include "support/address_rules_setting.h"
 #include "support/deep_search_setting.h"
+#include "support/support_texts.h"
 #include "support/help.h"
 #include "support/information_box.h"
 #include "support/settings_store.h"
@@ -20,7 +21,8 @@ SupportHooks::SupportHooks(Parts parts)
       informationBox_(std::move(parts.informationBox)),
       endpoints_(parts.endpoints),
       programFolder_(std::move(parts.programFolder)),
-      about_(std::move(parts.endpoints), std::move(parts.versions), std::move(parts.year), *opener_) {}
+      about_(std::move(parts.endpoints), std::move(parts.versions), std::move(parts.year), *opener_,
+             informationBox_.get()) {}
 
 SupportHooks::~SupportHooks() = default;
 
@@ -36,8 +38,11 @@ void SupportHooks::ShowAbout() { about_.ShowAbout(); }
 
 void SupportHooks::OpenHomePage() { quorvex::OpenHomePage(*opener_, endpoints_); }
 
-// The desktop opens a folder's file address in its file manager.
-void SupportHooks::ShowInFileManager(const QString& folder) { ShellOpen(*opener_, folder, WindowState::Normal); }
+// The desktop opens a folder's file address in its file manager; without one, the user is told.
+void SupportHooks::ShowInFileManager(const QString& folder) {
+  if (ShellOpen(*opener_, folder, WindowState::Normal)) return;
+  informationBox_->ShowInformation(nullptr, text::NoFileManagerMessage(folder, endpoints_.supportMailbox));
+}
 
 bool SupportHooks::RestoreDeepSearch() { return FetchDeepSearch(*store_); }
 

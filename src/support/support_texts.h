@@ -16,6 +16,24 @@ inline QString ProductName() {
 
 inline const QString kHelpNotFound = QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ...");
 
+// Nothing on the desktop could open what was asked for; %1 the path or address, %2 the
+// support address.
+inline QString NoBrowserMessage(const QString& page) {
+  return QStringLiteral("Die Online-Hilfe konnte nicht geöffnet werden: Es ist kein Web-Browser eingerichtet.\r\r"
+                        "Sie liegt in der Datei '%1'.")
+      .arg(page);
+}
+inline QString NoFileManagerMessage(const QString& folder, const QString& support) {
+  return QStringLiteral("Es ist kein Dateimanager eingerichtet, der den Ordner '%1'\rzeigen könnte.\r\r"
+                        "Bei Fragen erreichen Sie den Support unter %2")
+      .arg(folder, support);
+}
+inline QString NoMailProgramMessage(const QString& support, const QString& subject) {
+  return QStringLiteral("Es ist kein E-Mail-Programm eingerichtet.\r\rSchreiben Sie bitte an %1\r"
+                        "mit dem Betreff: %2")
+      .arg(support, subject);
+}
+
 // About dialog. The label text is put together from these in ComposeInfoText.
 inline const QString kInfoTitlePrefix = QStringLiteral("Info über ");
 inline const QString kInfoDescription =

@@ -23,10 +23,13 @@ QString UpdateQueryAddress(const QString& updateHost, const VersionTexts& versio
   return QString::fromStdString(filled).toLower();
 }
 
+QString SupportMailSubject(const VersionTexts& versions) {
+  return text::kMailSubjectPrefix + text::ProductName() + versions.shortInBrackets + text::kMailSubjectSystem +
+         versions.systemName + QLatin1Char(' ') + versions.systemVersion;
+}
+
 QString SupportMailAddress(const QString& mailbox, const VersionTexts& versions) {
-  return QStringLiteral("mailto:") + mailbox + QStringLiteral("?subject=") + text::kMailSubjectPrefix +
-         text::ProductName() + versions.shortInBrackets + text::kMailSubjectSystem + versions.systemName +
-         QLatin1Char(' ') + versions.systemVersion;
+  return QStringLiteral("mailto:") + mailbox + QStringLiteral("?subject=") + SupportMailSubject(versions);
 }
 
 void OpenHomePage(UrlOpener& opener, const WebEndpoints& endpoints) {
@@ -37,8 +40,8 @@ void OpenUpdateQuery(UrlOpener& opener, const WebEndpoints& endpoints, const Ver
   ShellOpen(opener, UpdateQueryAddress(endpoints.updateHost, versions), WindowState::Maximised);
 }
 
-void WriteSupportMail(UrlOpener& opener, const WebEndpoints& endpoints, const VersionTexts& versions) {
-  ShellOpen(opener, SupportMailAddress(endpoints.supportMailbox, versions), WindowState::NoPreference);
+bool WriteSupportMail(UrlOpener& opener, const WebEndpoints& endpoints, const VersionTexts& versions) {
+  return ShellOpen(opener, SupportMailAddress(endpoints.supportMailbox, versions), WindowState::NoPreference);
 }
 
 }  // namespace quorvex

@@ -18,12 +18,14 @@ QString UpdateQueryAddress(const QString& updateHost, const VersionTexts& versio
 // "mailto:<mailbox>?subject=Ihre Software Quorvex (V1.8) unter Linux 6.1.0", unencoded;
 // ShellOpen encodes it for transport.
 QString SupportMailAddress(const QString& mailbox, const VersionTexts& versions);
+// Its subject alone: "Ihre Software Quorvex (V1.8) unter Linux 6.1.0".
+QString SupportMailSubject(const VersionTexts& versions);
 
 // The home page, maximised.
 void OpenHomePage(UrlOpener& opener, const WebEndpoints& endpoints);
 // The update query, maximised.
 void OpenUpdateQuery(UrlOpener& opener, const WebEndpoints& endpoints, const VersionTexts& versions);
-// The support e-mail in the mail program, normal window.
-void WriteSupportMail(UrlOpener& opener, const WebEndpoints& endpoints, const VersionTexts& versions);
+// The support e-mail in the mail program, normal window; false when there is none.
+bool WriteSupportMail(UrlOpener& opener, const WebEndpoints& endpoints, const VersionTexts& versions);
 
 }  // namespace quorvex

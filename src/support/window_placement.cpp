@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <charconv>
 
 #include "support/settings_store.h"
@@ -39,6 +40,16 @@ void MoveToTwips(QWidget& window, TwipsPoint position) {
   window.move(origin.x() + position.left / kTwipsPerPixel, origin.y() + position.top / kTwipsPerPixel);
 }
 
+// Whether enough of the window at that place is on the screen to be used: half of its width
+// and half of its height, or of the screen's where the window is bigger.
+bool UsablyVisible(TwipsPoint at, TwipsSize screen, TwipsSize window) {
+  const auto visible = [](long long start, long long length, long long screenLength) {
+    const long long shown = std::min(start + length, screenLength) - std::max(start, 0LL);
+    return shown * 2 >= std::min(length, screenLength);
+  };
+  return visible(at.left, window.width, screen.width) && visible(at.top, window.height, screen.height);
+}
+
 }  // namespace
 
 std::optional<int> ParseWholeNumber(const QString& text) {
@@ -63,8 +74,9 @@ Placement ChoosePlacement(const QString& storedTop, const QString& storedLeft, T
   // Text that is no whole number counts like a missing key, which reads as -1.
   const int top = ParseWholeNumber(storedTop).value_or(-1);
   const int left = ParseWholeNumber(storedLeft).value_or(-1);
-  if (screen.height > top && screen.width > left && top >= 0 && left >= 0) {
-    return Placement{TwipsPoint{left, top}, false};
+  const TwipsPoint stored{left, top};
+  if (screen.height > top && screen.width > left && top >= 0 && left >= 0 && UsablyVisible(stored, screen, window)) {
+    return Placement{stored, false};
   }
   return Placement{CenteredPosition(screen, window), true};
 }

@@ -40,8 +40,10 @@ std::optional<int> ParseWholeNumber(const QString& text);
 TwipsPoint CenteredPosition(TwipsSize screen, TwipsSize window);
 
 // The placement rules: the stored position when top and left are whole numbers with
-// 0 <= top < screen height and 0 <= left < screen width; otherwise centred. Only the
-// top-left corner is tested; a window may end up partly off the screen.
+// 0 <= top < screen height and 0 <= left < screen width, and at least half the window's width
+// and height (of what the screen can show) would be on the screen; otherwise centred. A corner
+// alone on the screen is not enough: a window stored at the screen's edge opened with a few
+// pixels of its frame to be seen.
 Placement ChoosePlacement(const QString& storedTop, const QString& storedLeft, TwipsSize screen,
                           TwipsSize window);
 

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 // Today's address rules in the window: the switch beside deep search in the list's context
-// menu, remembered and restored, shown in the list's corner above the deep-search badge, and
+// menu, remembered and restored, shown below the list's rows beside the deep-search badge, and
 // applied from the next drop on, with the rows shown in their letters beyond ASCII.
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
 #include "gui_fakes.h"
 #include "hooks_over_store.h"
+#include "main_window/address_list_model.h"
 #include "main_window/address_list_view.h"
 #include "main_window/deep_search_badge.h"
 #include "main_window/form1.h"
@@ -120,6 +122,8 @@ void Form1AddressRulesTest::switchAppliesFromTheNextDropAndShowsTheLetters() {
   QVERIFY(!BadgeShown(h));
 }
 
+// Both badges stand side by side in the strip below the rows: they cover neither each other
+// nor a row, the last one included, and the strip stays while either of them is shown.
 void Form1AddressRulesTest::badgesDoNotCoverEachOther() {
   WindowHarness h;
   h.hooks.storedDeepSearch = true;
@@ -127,13 +131,42 @@ void Form1AddressRulesTest::badgesDoNotCoverEachOther() {
   MakeWindow(h);
   h.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+  TempTree tree;
+  QByteArray many;
+  for (int i = 0; i < 400; ++i) many += "nr" + QByteArray::number(i) + "@example.com ";
+  QVERIFY(h.DropPathsAndWait({tree.Write(QStringLiteral("viele.txt"), many)}));
+  quorvex::AddressListView& list = *h.window->Controls().liste;
+  const QWidget& viewport = *list.viewport();
+  QTRY_VERIFY(list.verticalScrollBar()->isVisible() || list.horizontalScrollBar()->isVisible());
   const QRect deep = h.window->Controls().deepSearchBadge->geometry();
   const QRect rules = h.window->Controls().todayRulesBadge->geometry();
-  QVERIFY(!deep.intersects(rules));
-  const QWidget& viewport = *h.window->Controls().liste->viewport();
-  QVERIFY(viewport.geometry().contains(deep));
-  QVERIFY(viewport.geometry().contains(rules));
-  QCOMPARE(h.window->Controls().liste->childAt(rules.center()), &viewport);  // clicks go through
+  const QString where = QStringLiteral("deep %1,%2 %3x%4, rules %5,%6 %7x%8, rows %9,%10 %11x%12")
+                            .arg(deep.x()).arg(deep.y()).arg(deep.width()).arg(deep.height())
+                            .arg(rules.x()).arg(rules.y()).arg(rules.width()).arg(rules.height())
+                            .arg(viewport.geometry().x()).arg(viewport.geometry().y())
+                            .arg(viewport.geometry().width()).arg(viewport.geometry().height());
+  QVERIFY2(!deep.intersects(rules), qPrintable(where));
+  QVERIFY2(rules.right() < deep.left(), qPrintable(where));  // the rules' badge to the left
+  for (const QRect& badge : {deep, rules}) {
+    QVERIFY2(list.rect().contains(badge), qPrintable(where));
+    QVERIFY2(!viewport.geometry().intersects(badge), qPrintable(where));
+    QVERIFY2(badge.right() <= viewport.geometry().right(), qPrintable(where));  // not under the scroll bar
+    QCOMPARE(list.childAt(badge.center()), nullptr);  // clicks go through to the list
+  }
+  const QModelIndex last = h.window->ListModel().index(h.window->ListModel().rowCount() - 1);
+  list.scrollTo(last);
+  QTRY_VERIFY(viewport.rect().contains(list.visualRect(last)));
+
+  // One badge off: the other keeps its strip, at the right end; both off: the rows get it back.
+  const int withStrip = viewport.height();
+  h.window->Controls().listMenu->DeepSearchAction().trigger();
+  QVERIFY(!h.window->Controls().deepSearchBadge->isVisibleTo(h.window.get()));
+  QCOMPARE(viewport.height(), withStrip);
+  const QRect alone = h.window->Controls().todayRulesBadge->geometry();
+  QVERIFY(!viewport.geometry().intersects(alone));
+  QCOMPARE(alone.right(), deep.right());
+  h.window->Controls().listMenu->TodayRulesAction().trigger();
+  QTRY_VERIFY(viewport.height() > withStrip);
 }
 
 // Over the real store: "Adressregeln" reads "heute" or "klassisch"; anything else is classic.

@@ -6,13 +6,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 #include "gui_fakes.h"
@@ -131,8 +134,8 @@ void Form1DeepSearchTest::switchFromTheMenu() {
   QVERIFY(!BadgeShown(h));
 }
 
-// The badge lies over the list: it must stay inside what the list shows when a scroll bar
-// takes room, and clicks and drops must reach the list beneath it.
+// The badge covered the list's bottom-right row, the last one included. It stands below the
+// rows now, within the list, also when a scroll bar takes room; clicks on it reach the list.
 void Form1DeepSearchTest::badgeStaysInTheCornerAndLetsClicksThrough() {
   WindowHarness h;
   h.hooks.storedDeepSearch = true;
@@ -147,11 +150,24 @@ void Form1DeepSearchTest::badgeStaysInTheCornerAndLetsClicksThrough() {
   const quorvex::AddressListView& list = *h.window->Controls().liste;
   QTRY_VERIFY(list.verticalScrollBar()->isVisible() || list.horizontalScrollBar()->isVisible());
   const QRect badge = h.window->Controls().deepSearchBadge->geometry();
-  QTRY_VERIFY2(list.viewport()->geometry().contains(h.window->Controls().deepSearchBadge->geometry()),
-               qPrintable(QStringLiteral("badge %1,%2 %3x%4")
-                              .arg(badge.x()).arg(badge.y()).arg(badge.width()).arg(badge.height())));
-  // What lies under the badge for the mouse and for a drop is the list's viewport.
-  QCOMPARE(list.childAt(h.window->Controls().deepSearchBadge->geometry().center()), list.viewport());
+  const QString where = QStringLiteral("badge %1,%2 %3x%4, rows %5,%6 %7x%8")
+                            .arg(badge.x()).arg(badge.y()).arg(badge.width()).arg(badge.height())
+                            .arg(list.viewport()->geometry().x()).arg(list.viewport()->geometry().y())
+                            .arg(list.viewport()->geometry().width()).arg(list.viewport()->geometry().height());
+  QVERIFY2(list.rect().contains(badge), qPrintable(where));
+  QVERIFY2(!list.viewport()->geometry().intersects(badge), qPrintable(where));
+  // Scrolled to its end, the last row is shown whole.
+  quorvex::AddressListView& shown = *h.window->Controls().liste;
+  const QModelIndex last = h.window->ListModel().index(h.window->ListModel().rowCount() - 1);
+  shown.scrollTo(last);
+  QTRY_VERIFY(list.viewport()->rect().contains(list.visualRect(last)));
+  // Clicks go through the badge to the list.
+  QCOMPARE(list.childAt(badge.center()), nullptr);
+
+  // Deep search off: the rows have the strip back.
+  const int rowsHeight = list.viewport()->height();
+  SwitchDeepSearchFromMenu(h);
+  QTRY_VERIFY(list.viewport()->height() > rowsHeight);
 }
 
 void Form1DeepSearchTest::zipOpenedOnlyWithDeepSearch_data() {

@@ -19,7 +19,7 @@ namespace quorvex::test {
 inline std::unique_ptr<SupportHooks> HooksOverStore(const QString& iniPath) {
   class QuietOpener final : public UrlOpener {
    public:
-    void Open(const QUrl&, WindowState) override {}
+    bool Open(const QUrl&, WindowState) override { return true; }
   };
   class QuietBox final : public InformationBox {
    public:

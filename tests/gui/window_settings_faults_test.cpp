@@ -51,7 +51,10 @@ std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdStr
 
 class CountingOpener final : public quorvex::UrlOpener {
  public:
-  void Open(const QUrl&, quorvex::WindowState) override { ++opened; }
+  bool Open(const QUrl&, quorvex::WindowState) override {
+    ++opened;
+    return true;
+  }
   int opened = 0;
 };
 

@@ -93,17 +93,64 @@ TEST(ShowHelp, MissingPageIsReportedAndNothingIsOpened) {
   EXPECT_TRUE(opener.requests.empty());
 }
 
-TEST(ShowHelp, FoundPageOpensAsFileInANormalWindow) {
+// In a browser, explicitly: handed to the desktop by the file's type, the page opened a second
+// Quorvex where the desktop gave .htm files to it.
+TEST(ShowHelp, FoundPageOpensInABrowser) {
   testing::TempDir folder;
   const std::string page = folder.WriteFile("mein ordner/hilfe.htm", "<html></html>");
   testing::RecordingInformationBox box;
   testing::RecordingUrlOpener opener;
   ShowHelp(folder / "mein ordner", box, opener, nullptr);
   EXPECT_TRUE(box.shown.empty());
-  ASSERT_EQ(opener.requests.size(), 1u);
-  EXPECT_TRUE(opener.requests[0].url.isLocalFile());
-  EXPECT_EQ(opener.requests[0].url.toLocalFile(), QString::fromStdString(page));
-  EXPECT_EQ(opener.requests[0].state, WindowState::Normal);
+  EXPECT_TRUE(opener.requests.empty());
+  ASSERT_EQ(opener.browserRequests.size(), 1u);
+  EXPECT_TRUE(opener.browserRequests[0].isLocalFile());
+  EXPECT_EQ(opener.browserRequests[0].toLocalFile(), QString::fromStdString(page));
+}
+
+TEST(ShowHelp, NoBrowserIsSaidWithThePagesPlace) {
+  testing::TempDir folder;
+  const std::string page = folder.WriteFile("hilfe.htm", "<html></html>");
+  testing::RecordingInformationBox box;
+  testing::RecordingUrlOpener opener;
+  opener.opens = false;
+  ShowHelp(folder.Path().string() + "/", box, opener, nullptr);
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, QStringLiteral("Die Online-Hilfe konnte nicht geöffnet werden: Es ist kein "
+                                              "Web-Browser eingerichtet.\r\rSie liegt in der Datei '%1'.")
+                                   .arg(QString::fromStdString(page)));
+}
+
+struct BrowserCase {
+  const char* name;
+  std::vector<const char*> installed;
+  const char* expected;
+};
+
+// Debian's links to the user's browser, sensible-browser first since it honours $BROWSER.
+TEST(BrowserProgram, FirstOfDebiansBrowserLinks) {
+  for (const BrowserCase& c : {BrowserCase{"both", {"sensible-browser", "x-www-browser"}, "/usr/bin/sensible-browser"},
+                               BrowserCase{"only x-www-browser", {"x-www-browser"}, "/usr/bin/x-www-browser"},
+                               BrowserCase{"none", {}, ""}}) {
+    const QString found = BrowserProgram([&c](const QString& name) {
+      for (const char* installed : c.installed) {
+        if (name == QLatin1String(installed)) return QStringLiteral("/usr/bin/") + name;
+      }
+      return QString();
+    });
+    EXPECT_EQ(found, QString::fromUtf8(c.expected)) << c.name;
+  }
+}
+
+TEST(HandlerType, MailAndFoldersHaveOneTheRestNone) {
+  testing::TempDir folder;
+  const std::string file = folder.WriteFile("a.txt", "x");
+  EXPECT_EQ(HandlerTypeOf(QUrl(QStringLiteral("mailto:support@korvanne.example?subject=x"))),
+            QStringLiteral("x-scheme-handler/mailto"));
+  EXPECT_EQ(HandlerTypeOf(QUrl::fromLocalFile(QString::fromStdString(folder.Path().string()))),
+            QStringLiteral("inode/directory"));
+  EXPECT_EQ(HandlerTypeOf(QUrl::fromLocalFile(QString::fromStdString(file))), QString());
+  EXPECT_EQ(HandlerTypeOf(QUrl(QStringLiteral("https://www.korvanne.example/"))), QString());
 }
 
 TEST(HelpPage, TheBuildPutsItBesideTheProgram) {

@@ -166,11 +166,15 @@ TEST_F(InfoFormTest, ButtonsCaptionsAccessKeysAndNoDefault) {
     EXPECT_FALSE(e.button->isDefault());
     EXPECT_FALSE(e.button->autoDefault());
     EXPECT_TRUE(e.button->toolTip().isEmpty());
-    // Every line of a wrapped caption fits inside its button.
+    // Every line of a wrapped caption fits inside its button, in the buttons' own font: shrunk
+    // to fit, the captions were about 8 pixels high.
+    EXPECT_EQ(e.button->font(), QApplication::font(e.button)) << e.caption.toStdString();
     const QFontMetrics metrics(e.button->font());
-    for (const QString& line : e.button->text().split(QLatin1Char('\n'))) {
+    const QStringList lines = e.button->text().split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
       EXPECT_LT(metrics.horizontalAdvance(QString(line).remove(QLatin1Char('&'))), e.button->width()) << line.toStdString();
     }
+    EXPECT_LE(static_cast<int>(lines.size()) * metrics.lineSpacing(), e.button->height()) << e.caption.toStdString();
   }
   EXPECT_TRUE(form.UpdateButton()->text().contains(QLatin1Char('\n')));  // far too long for one line
   // Tab order: update, e-mail, close; the first has the focus when the dialog opens.
@@ -228,6 +232,26 @@ TEST_F(InfoFormTest, ButtonsAndLogoOpenTheirAddresses) {
   EXPECT_TRUE(form.isVisible());  // the links leave the dialog open
 }
 
+// Without a mail program the click did nothing visible; now the dialog says so, with the
+// address and the subject to write by hand, and stays open.
+TEST_F(InfoFormTest, NoMailProgramIsSaidWithTheSupportAddress) {
+  testing::RecordingInformationBox box;
+  InfoForm form(kEndpoints, kVersions, 2024, opener, &box);
+  form.show();
+  opener.opens = false;
+  form.MailButton()->click();
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].parent, &form);
+  EXPECT_EQ(box.shown[0].text, QStringLiteral("Es ist kein E-Mail-Programm eingerichtet.\r\rSchreiben Sie bitte an "
+                                              "support@korvanne.example\rmit dem Betreff: Ihre Software Quorvex "
+                                              "(V1.8) unter Linux 6.1.0"));
+  EXPECT_TRUE(form.isVisible());
+  // With a mail program nothing is said.
+  opener.opens = true;
+  form.MailButton()->click();
+  EXPECT_EQ(box.shown.size(), 1u);
+}
+
 TEST_F(InfoFormTest, LogoHasItsPictureTooltipAndOwnPointer) {
   InfoForm form(kEndpoints, kVersions, 2024, opener);
   LogoLabel* logo = form.Logo();
@@ -256,9 +280,11 @@ TEST_F(InfoFormTest, FixedWidthAndHeightFittingTheText) {
   for (const auto& [button, left, width] : {std::tuple{form.UpdateButton(), 76, 177},
                                             std::tuple{form.MailButton(), 432, 105},
                                             std::tuple{form.CloseButton(), 546, 75}}) {
-    EXPECT_EQ(button->geometry(), QRect(left, buttonTop, width, 37));
+    // The designed height, or more where the desktop's font needs more lines; one row.
+    EXPECT_EQ(button->geometry(), QRect(left, buttonTop, width, form.UpdateButton()->height()));
+    EXPECT_GE(button->height(), 37);
   }
-  EXPECT_GT(form.height(), buttonTop + 37);
+  EXPECT_GT(form.height(), buttonTop + form.UpdateButton()->height());
   EXPECT_EQ(form.Logo()->geometry().topLeft(), QPoint(6, 12));
   EXPECT_EQ(form.Logo()->width(), 61);
 }

@@ -20,8 +20,17 @@ class RecordingUrlOpener final : public UrlOpener {
     QUrl url;
     WindowState state;
   };
-  void Open(const QUrl& url, WindowState state) override { requests.push_back({url, state}); }
+  bool Open(const QUrl& url, WindowState state) override {
+    requests.push_back({url, state});
+    return opens;
+  }
+  bool OpenInBrowser(const QUrl& url) override {
+    browserRequests.push_back(url);
+    return opens;
+  }
   std::vector<Request> requests;
+  std::vector<QUrl> browserRequests;
+  bool opens = true;  // false: as if nothing on the desktop could open it
 };
 
 class RecordingInformationBox final : public InformationBox {

@@ -60,13 +60,13 @@ TEST(SupportHooks, HelpIsLookedForInTheProgramFolder) {
   QWidget window;
   made.hooks->ShowHelp(window);
   ASSERT_EQ(made.box->shown.size(), 1u);
-  EXPECT_TRUE(made.opener->requests.empty());
+  EXPECT_TRUE(made.opener->browserRequests.empty());
 
   folder.WriteFile("hilfe/index.htm", "<html></html>");
   made.hooks->ShowHelp(window);
   EXPECT_EQ(made.box->shown.size(), 1u);
-  ASSERT_EQ(made.opener->requests.size(), 1u);
-  EXPECT_EQ(made.opener->requests[0].url.toLocalFile(), QString::fromStdString(folder / "hilfe/index.htm"));
+  ASSERT_EQ(made.opener->browserRequests.size(), 1u);
+  EXPECT_EQ(made.opener->browserRequests[0].toLocalFile(), QString::fromStdString(folder / "hilfe/index.htm"));
 }
 
 TEST(SupportHooks, HomePageAndOneAboutDialog) {
@@ -95,6 +95,19 @@ TEST(SupportHooks, FileManagerOpensTheFolder) {
   EXPECT_TRUE(made.opener->requests[0].url.isLocalFile());
   EXPECT_EQ(made.opener->requests[0].url.toLocalFile(), shown);
   EXPECT_EQ(made.opener->requests[0].state, WindowState::Normal);
+}
+
+// Without a file manager the request went nowhere and nothing was seen; now the user is told,
+// with the folder and the support address.
+TEST(SupportHooks, NoFileManagerIsSaid) {
+  testing::TempDir folder;
+  Hooks made = MakeHooks(folder.Path().string() + "/");
+  made.opener->opens = false;
+  made.hooks->ShowInFileManager(QStringLiteral("/ablage/kunden"));
+  ASSERT_EQ(made.box->shown.size(), 1u);
+  EXPECT_EQ(made.box->shown[0].text,
+            QStringLiteral("Es ist kein Dateimanager eingerichtet, der den Ordner '/ablage/kunden'\rzeigen könnte."
+                           "\r\rBei Fragen erreichen Sie den Support unter support@korvanne.example"));
 }
 
 TEST(SupportHooks, DeepSearchGoesThroughTheStore) {
