@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // `SBAR`: four panels at the bottom of the window. Panel 1 the entry count, panel 2 the status
-// text; panels 3 and 4 show the time and the date and keep them current by themselves.
+// text; panels 3 and 4 show the time and the date and keep them current by themselves. A text
+// too long for its panel is shown cut with "…"; the whole text stays the panel's text.
 #include <QFrame>
+#include <QString>
 #include <array>
 
 class QLabel;
@@ -25,20 +27,25 @@ class StatusLine final : public QFrame {
 
   void SetCountText(const QString& text);
   void SetStatusText(const QString& text);
-  // Shown on hovering over panel 2; the text itself is unchanged.
+  // Shown on hovering over panel 2; the text itself is unchanged. Without one, a status text
+  // too long for the panel is shown there whole.
   void SetStatusToolTip(const QString& text);
   // The strip above panel 2, between the status line's top edge and the panels.
   QRect StripAboveStatus() const;
-  // Panel 1 to 4.
+  // Panel 1 to 4, the text whole.
   QString PanelText(int panel) const;
+  // What the panel shows of it: cut with "…" when it is wider than the panel.
+  QString ShownPanelText(int panel) const;
   const QLabel& Panel(int panel) const;
 
  private:
   void ShowTimeAndDate();
+  void ShowStatusToolTip();
 
   const Clock& clock_;
   std::array<QLabel*, 4> panels_{};
   QTimer* clockTimer_ = nullptr;
+  QString statusToolTip_;  // the one set for panel 2, maybe empty
 };
 
 }  // namespace quorvex
