@@ -223,8 +223,14 @@ void GermanInterfaceTest::openDialog() {
     }
     title = dialog->windowTitle();
     if (auto* box = dialog->findChild<QDialogButtonBox*>()) buttons = ButtonTexts(box->buttons());
-    dialog->setDirectory(QFileInfo(wanted).absolutePath());
-    dialog->selectFile(wanted);
+    if (folder) {
+      // A folder is chosen by standing in it: selecting it in its parent's listing races
+      // with that listing being read in the background.
+      dialog->setDirectory(wanted);
+    } else {
+      dialog->setDirectory(QFileInfo(wanted).absolutePath());
+      dialog->selectFile(wanted);
+    }
     QMetaObject::invokeMethod(dialog, "accept");
   });
   const QStringList chosen =

@@ -150,7 +150,7 @@ void WindowFaultMatrixTest::refusedEntriesInsideADroppedFolder() {
   // The file that refuses reading gets the read-failure question (answered "skip"), and so
   // does the file that the listing of a folder names but that cannot be reached: passing it
   // over unseen would lose its addresses without a word. The folder that refuses listing
-  // names nothing and is passed over in silence.
+  // names nothing to ask about; it is only counted at the end.
   QCOMPARE(h.dialogs.Texts(DialogCall::Kind::YesNoCancel),
            QStringList({ReadFailureQuestion(locked), ReadFailureQuestion(behindListOnly)}));
   QCOMPARE(h.dialogs.calls.size(), std::size_t{2});
@@ -158,7 +158,7 @@ void WindowFaultMatrixTest::refusedEntriesInsideADroppedFolder() {
   // The folder's own file first, then its subfolder's, then the next dropped path.
   QCOMPARE(h.Rows(), QStringList({"danach@beispiel.de", "unten@beispiel.de", "offen@beispiel.de"}));
   QCOMPARE(h.Panel(1), QStringLiteral("3 Einträge"));
-  QCOMPARE(h.Panel(2), QStringLiteral("Fertig."));
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 1 Verzeichnis nicht lesbar."));
   QVERIFY(!h.window->FilteringBusy());
   QCOMPARE(h.ButtonStates(), kAllOn);
   // Enabled and working: the list can be cleared.
@@ -186,7 +186,9 @@ void WindowFaultMatrixTest::refusedPathsDroppedDirectly() {
                         "'\rkann nicht zugegriffen werden. Sie wird daher nicht berücksichtigt."));
   QCOMPARE(h.dialogs.Count(DialogCall::Kind::YesNoCancel), std::size_t{0});
   QCOMPARE(h.Rows(), QStringList{"gut@beispiel.de"});
-  QCOMPARE(h.Panel(2), QStringLiteral("Fertig."));
+  // The dropped folder that cannot be listed is counted at the end; the file behind it was
+  // already refused with its own message.
+  QCOMPARE(h.Panel(2), QStringLiteral("Fertig. 1 Verzeichnis nicht lesbar."));
   QCOMPARE(h.ButtonStates(), kAllOn);
 }
 
