@@ -137,6 +137,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  // A text with no byte that ends a run, repeated well past the carry's bound, is scanned in
+  // windows with the carry bounded: it must still give what the whole text gives.
+  for (const quorvex::AddressRules rules : {quorvex::AddressRules::Classic, quorvex::AddressRules::Today}) {
+    if (text.empty() || std::any_of(text.begin(), text.end(), [rules](char c) { return quorvex::IsCutByte(c, rules); })) {
+      continue;
+    }
+    std::string endless;
+    while (endless.size() < 3 * quorvex::WindowedScan::kLongestCarry) endless += text;
+    CollectingSink endlessWhole(SIZE_MAX);
+    quorvex::ScanText(endless, filters, endlessWhole, rules);
+    int longFetches = 0;
+    if (ScanInWindows(endless, window, filters, longFetches, rules) != endlessWhole.addresses) {
+      quorvex::fuzz::Broken(std::string(rules == quorvex::AddressRules::Today ? "today's" : "the classic") +
+                            " rules in windows of " + std::to_string(window) + " bytes differ from the whole text on " +
+                            EscapeBytes(text) + " repeated to " + std::to_string(endless.size()) + " bytes");
+    }
+  }
+
   // A sink that has enough ends the scan right after the address it refused to go on from.
   if ((switches & 4) != 0 && !expected.addresses.empty()) {
     const std::size_t limit = (expected.addresses.size() + 1) / 2;
