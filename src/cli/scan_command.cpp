@@ -177,7 +177,9 @@ bool TakeInUntilSignal(Intake& intake, const std::vector<std::string>& paths, Co
   }
   for (;;) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(100);
-    if (intake.Drain(host, until)) return true;
+    // A signal also ends the streams, so the intake may end right after one: it is still an
+    // interrupted run, whose -o file must stay as it was.
+    if (intake.Drain(host, until)) return interrupts.Signal() == 0;
     if (interrupts.Signal() != 0) {
       // What is ready goes out too, in order, within a moment; then the run ends.
       intake.Drain(host, Clock::now() + std::chrono::milliseconds(500));
@@ -253,7 +255,11 @@ ExitStatus RunScan(const ScanOptions& options) {
     return RunSummary{intake.Progress(), host.AddressesFound(), found.RowCount(), diagnostics.Skipped(),
                       std::chrono::steady_clock::now() - started};
   };
-  if (!completed) EndInterrupted(found, options, out, diagnostics, summaryNow(), interrupts.Signal());
+  if (!completed) {
+    // What the readers found beyond the point reached goes out too, after it.
+    intake.HandOnReadAhead(host);
+    EndInterrupted(found, options, out, diagnostics, summaryNow(), interrupts.Signal());
+  }
 
   if (options.outputFile) {
     WriteListFile(found, options, diagnostics);

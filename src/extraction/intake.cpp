@@ -306,6 +306,8 @@ class Intake::Run {
                            intake.settings_.readerNiceness},
                intake.settings_.reading, intake.progress_, std::move(wake)),
         turn_(intake.settings_.turn, intake.scannedFileCount_, intake.progress_),
+        turnSettings_(intake.settings_.turn),
+        fileCount_(intake.scannedFileCount_),
         progress_(intake.progress_) {
     walker_ = std::thread([this, paths = std::move(paths), namedStreams = intake.settings_.namedStreams,
                            walkHidden = intake.settings_.walkHidden] {
@@ -343,6 +345,30 @@ class Intake::Run {
       if (std::chrono::steady_clock::now() >= until) {
         if (pacer_.Due()) host.ShowProgress(progress_.Snapshot());
         return std::nullopt;
+      }
+    }
+  }
+
+  void HandOnReadAhead(IntakeHost& host) {
+    // First what this consumer took already: it is in turn.
+    for (; next_ < items_.size(); ++next_) {
+      bool more = false;
+      do {
+        more = false;
+        if (Handle(items_[next_], host, more)) return;
+      } while (more);
+    }
+    // A stream the signal ended, or a file half read, is done within a moment; a read that
+    // hangs (a pipe no writer opens, a lost network share) is not waited for longer.
+    std::vector<std::vector<IntakeQueue::Item>> files = queue_.TakeReadAhead(std::chrono::milliseconds(500));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      // The first file is the one whose turn it is, maybe begun; each later one begins anew.
+      FileTurn later(turnSettings_, fileCount_, progress_);
+      FileTurn& turn = i == 0 ? turn_ : later;
+      for (IntakeQueue::Item& item : files[i]) {
+        FileTurn::Result result = FileTurn::Result::More;
+        while (result == FileTurn::Result::More) result = turn.Take(host, item.path, item.piece);
+        if (result != FileTurn::Result::GoOn) return;
       }
     }
   }
@@ -415,6 +441,8 @@ class Intake::Run {
 
   IntakeQueue queue_;
   FileTurn turn_;
+  const TurnSettings& turnSettings_;
+  std::int32_t& fileCount_;
   ProgressCounters& progress_;
   ProgressPacer pacer_;
   std::vector<IntakeQueue::Item> items_;
@@ -482,6 +510,10 @@ void Intake::Start(std::vector<std::string> paths, std::function<void()> wake) {
   Stop();
   progress_.Reset();
   run_ = std::make_unique<Run>(*this, std::move(paths), std::move(wake));
+}
+
+void Intake::HandOnReadAhead(IntakeHost& host) {
+  if (run_) run_->HandOnReadAhead(host);
 }
 
 std::optional<IntakeOutcome> Intake::Drain(IntakeHost& host, std::chrono::steady_clock::time_point until) {

@@ -86,6 +86,10 @@ class Intake {
   std::optional<IntakeOutcome> Drain(IntakeHost& host, std::chrono::steady_clock::time_point until);
   void Stop();
   bool Running() const noexcept { return run_ != nullptr; }
+  // For a started intake given up before its end (the command after a signal): hands the host
+  // what was taken but not yet handed on, then what the readers found ahead of its turn, file
+  // after file, each as far as it was read. Only Stop may follow.
+  void HandOnReadAhead(IntakeHost& host);
 
   // Deep search on or off, from the next intake on.
   void SetDeepSearch(bool on) noexcept { settings_.reading.deep = on; }

@@ -239,6 +239,32 @@ void IntakeQueue::GiveBack(std::vector<Item>& items) {
   if (wakeReaders) workChanged_.notify_all();
 }
 
+std::vector<std::vector<IntakeQueue::Item>> IntakeQueue::TakeReadAhead(std::chrono::milliseconds grace) {
+  std::vector<std::vector<Item>> files;
+  std::unique_lock lock(mutex_);
+  // Rare and short: nothing notifies this wait, it looks again every few milliseconds.
+  const auto until = std::chrono::steady_clock::now() + grace;
+  while (working_ > 0 && std::chrono::steady_clock::now() < until) {
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    lock.lock();
+  }
+  files.reserve(files_.size());
+  for (FileSlot& slot : files_) {
+    std::vector<Item>& items = files.emplace_back();
+    while (!slot.pieces.empty() && slot.pieces.front().ready) {
+      Item& item = items.emplace_back();
+      item.kind = Item::Kind::Piece;
+      item.path = slot.path;
+      item.piece = std::move(slot.pieces.front().findings);
+      slot.pieces.pop_front();
+      // A part of a split file still being scanned finds its place behind these.
+      ++slot.piecesTaken;
+    }
+  }
+  return files;
+}
+
 void IntakeQueue::End() {
   {
     const std::lock_guard lock(mutex_);

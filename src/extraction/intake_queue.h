@@ -130,6 +130,12 @@ class IntakeQueue {
   // thread, cost more than scanning a small file). items is emptied.
   void GiveBack(std::vector<Item>& items);
 
+  // For a consumer that gives up waiting for its turn (the command after a signal): the pieces
+  // that are ready and not yet taken, one list per file in the walker's order, each file's as
+  // far as they are ready from its next piece on. Files being read get up to grace to end
+  // first. Readers go on; nothing else should be taken after this but End.
+  std::vector<std::vector<Item>> TakeReadAhead(std::chrono::milliseconds grace);
+
   // Wakes every wait and stops the readers; what they were doing is dropped. Joined here or in
   // the destructor.
   void End();

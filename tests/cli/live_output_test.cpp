@@ -3,7 +3,9 @@
 // quorvex-scan while it runs: a stream's addresses come out as the stream brings them, and a
 // signal ends the run with everything found so far written out.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -65,15 +67,53 @@ TEST(LiveOutput, ASignalEndsTheRunWithWhatWasFound) {
       // The stream stays open: the command waits for its writer when the signal comes.
       scan.Signal(c.signal);
       const CommandRun run = scan.Finish(false);
-      // With one job the file after the stream is never reached; with more, a reader may have
-      // read it ahead, and what it found then follows.
-      const std::string whole = out + run.out;
+      // With one job the file after the stream is never reached; with more, a reader has read
+      // it ahead, and what it found follows.
       const std::string reached = "vorher@firma.de\nim.strom@firma.de\n";
-      if (jobs == "1" || whole != reached + "nachher@firma.de\n") EXPECT_EQ(whole, reached) << c.name << ", jobs " << jobs;
+      EXPECT_EQ(out + run.out, jobs == "1" ? reached : reached + "nachher@firma.de\n") << c.name << ", jobs " << jobs;
       EXPECT_EQ(run.err, std::string("quorvex-scan: Abgebrochen (") + c.name +
                              "); die bis dahin gefundenen Adressen sind ausgegeben.\n");
       EXPECT_EQ(run.exitCode, c.status);
     }
+  }
+}
+
+// A file read ahead of a stream that never ends is not lost to the signal: its addresses follow
+// what the stream brought, with and without -o. The file after the stream is a named pipe, so
+// the test knows when a reader has read it to its end: the command then no longer holds it.
+TEST(LiveOutput, ASignalKeepsWhatWasReadAheadOfAStreamThatWaits) {
+  for (const bool toFile : {false, true}) {
+    const TempDir temp;
+    const std::string before = temp.WriteFile("vorher.txt", "vorher@firma.de\n");
+    const std::string pipe = temp / "nachher.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string target = temp.WriteFile("liste.txt", "alt@firma.de\r\n");
+    std::vector<std::string> arguments{"--jobs", "2", "--line-buffered", before, "-", pipe};
+    if (toFile) arguments.insert(arguments.begin(), {"-o", target});
+    LiveScan scan(arguments);
+    // With -o nothing comes out before the end, so the stream brings nothing: the test cannot
+    // tell when the command has read it.
+    std::string out;
+    if (!toFile) {
+      scan.Write("im.strom@firma.de\n");
+      out += scan.ReadLine() + "\n";
+      out += scan.ReadLine() + "\n";
+    }
+    // Opening waits for the command's reader to open the pipe too; the reader's descriptor may
+    // appear a moment later.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    while (!scan.HoldsOpen(pipe)) ::usleep(1000);
+    const std::string after = "nachher@firma.de\n";
+    ASSERT_EQ(::write(writer, after.data(), after.size()), static_cast<ssize_t>(after.size()));
+    ::close(writer);
+    while (scan.HoldsOpen(pipe)) ::usleep(1000);
+    scan.Signal(SIGINT);
+    const CommandRun run = scan.Finish(false);
+    const std::string stream = toFile ? "" : "im.strom@firma.de\n";
+    EXPECT_EQ(out + run.out, "vorher@firma.de\n" + stream + "nachher@firma.de\n") << toFile;
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(testing::ReadFileBytes(target), "alt@firma.de\r\n");
   }
 }
 

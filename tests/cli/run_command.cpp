@@ -160,6 +160,16 @@ std::string LiveScan::ReadLine() {
 
 void LiveScan::Signal(int signal) const { ::kill(pid_, signal); }
 
+bool LiveScan::HoldsOpen(const std::string& path) const {
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::canonical(path, error);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(entry.path(), linkError) == wanted) return true;
+  }
+  return false;
+}
+
 CommandRun LiveScan::Finish(bool closeInput) {
   if (closeInput) CloseInput();
   CommandRun run;

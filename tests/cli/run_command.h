@@ -45,6 +45,8 @@ class LiveScan {
   // ran out.
   std::string ReadLine();
   void Signal(int signal) const;
+  // Whether the command holds a file descriptor on path (through /proc).
+  bool HoldsOpen(const std::string& path) const;
   // Reads the rest of standard output and waits for the end; closes the input first unless
   // the command is to end with its input still open (after a signal).
   CommandRun Finish(bool closeInput = true);
