@@ -5,8 +5,8 @@
 # Layout below the prefix:
 #   lib/quorvex/quorvex          the window
 #   share/quorvex/index.htm      its help page (architecture-independent data)
-#   lib/quorvex/deep/libquorvex-deep.so  the deep-search decoders, loaded by both programs on
-#                                first use (src/deep/decoder_module.h)
+#   lib/quorvex/deep/quorvex-decode  the deep-search decoders, a helper process both programs
+#                                start on first use (src/deep/decode_helper.h)
 #   bin/quorvex                  -> ../lib/quorvex/quorvex (the program finds its folder
 #                                   through /proc/self/exe, which resolves the link)
 #   bin/quorvex-scan             the command (installed by src/cli)
@@ -21,14 +21,14 @@ set(QUORVEX_INSTALL_PROGRAMDIR "lib/quorvex" CACHE STRING
     "Private folder for the window and its help page, relative to the prefix")
 set(QUORVEX_APP_ID "example.korvanne.Quorvex")
 
-# The deep-search decoders go into the program folder; quorvex-scan looks for them there,
-# relative to its own folder, so any prefix works.
+# The deep-search decoding helper goes into the program folder; quorvex-scan looks for it
+# there, relative to its own folder, so any prefix works.
 file(RELATIVE_PATH quorvex_program_folder_from_bindir "/prefix/${CMAKE_INSTALL_BINDIR}"
      "/prefix/${QUORVEX_INSTALL_PROGRAMDIR}")
 target_compile_definitions(quorvex_deep PRIVATE
                            QUORVEX_PROGRAM_FOLDER_FROM_BINDIR="${quorvex_program_folder_from_bindir}")
-# A folder of its own: a library right below lib/ would have the package call ldconfig.
-install(TARGETS quorvex_deep_module LIBRARY DESTINATION ${QUORVEX_INSTALL_PROGRAMDIR}/deep)
+# A folder of its own, as in the build tree, where the programs look for it.
+install(TARGETS quorvex_decode_helper RUNTIME DESTINATION ${QUORVEX_INSTALL_PROGRAMDIR}/deep)
 
 if(TARGET quorvex)
   foreach(dir IN ITEMS CMAKE_INSTALL_BINDIR QUORVEX_INSTALL_PROGRAMDIR)
@@ -108,7 +108,7 @@ if(TARGET quorvex)
 else()
   set(quorvex_stripped_programs "${CMAKE_INSTALL_BINDIR}/quorvex-scan")
 endif()
-list(APPEND quorvex_stripped_programs "${QUORVEX_INSTALL_PROGRAMDIR}/deep/libquorvex-deep.so")
+list(APPEND quorvex_stripped_programs "${QUORVEX_INSTALL_PROGRAMDIR}/deep/quorvex-decode")
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(program IN ITEMS ${quorvex_stripped_programs})

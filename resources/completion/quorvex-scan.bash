@@ -7,7 +7,7 @@
 _quorvex_scan() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
-  local options='-o --output --csv --sort -d --deep --rules --with-source --json --contains --exclude
+  local options='-o --output --csv --sort -d --deep --deep-timeout --rules --with-source --json --contains --exclude
                  --files-from --hidden -j --jobs --line-buffered --progress --no-progress
                  -q --quiet --stats -h --help -V --version'
 
@@ -30,7 +30,7 @@ _quorvex_scan() {
       COMPREPLY=($(compgen -W 'heute klassisch' -- "$current"))
       return
       ;;
-    --contains | --exclude | -j | --jobs)
+    --contains | --exclude | -j | --jobs | --deep-timeout)
       compopt +o default 2>/dev/null
       COMPREPLY=()
       return

@@ -7,6 +7,7 @@ complete -c quorvex-scan -l csv -d 'Mit -o: als CSV-Datei mit der Kopfzeile "E-M
 complete -c quorvex-scan -l sort -d 'Aufsteigend sortiert, erst nach dem Durchsuchen ausgeben'
 complete -c quorvex-scan -s d -l deep -d 'Tiefensuche: auch in Mail-Teilen, Archiven, Office, PDF, UTF-16'
 complete -c quorvex-scan -l rules -x -a 'heute klassisch' -d 'Welche Adressen gelten: klassisch (Vorgabe) oder heute'
+complete -c quorvex-scan -l deep-timeout -x -d 'Tiefensuche: höchstens SEKUNDEN an einer Datei entpacken'
 complete -c quorvex-scan -l with-source -d 'Hinter jeder Adresse die Datei, wo sie zuerst stand'
 complete -c quorvex-scan -l json -d 'Jede Adresse als JSON-Objekt mit Fundstelle'
 complete -c quorvex-scan -l contains -x -d 'Nur Adressen, die TEXT enthalten'

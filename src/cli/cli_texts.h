@@ -34,6 +34,9 @@ inline constexpr std::string_view kHelp =
     "                         \"-\", \"_\" und 252 Endungen) oder heute (alle Endungen von\n"
     "                         heute wie .eu, .gov, .berlin, \"+\" und Umlaute; eine Adresse\n"
     "                         ganz oder gar nicht; Nachrichtenkennungen zählen nicht)\n"
+    "      --deep-timeout SEKUNDEN\n"
+    "                         Tiefensuche: höchstens so lange an einer Datei entpacken\n"
+    "                         (Vorgabe: 30), dann mit einer Warnung zur nächsten\n"
     "      --with-source      hinter jeder Adresse, durch Tabulatoren getrennt, die Datei\n"
     "                         und, in einem Archiv, den Eintrag, wo sie zuerst stand\n"
     "      --json             jede Adresse als JSON-Objekt mit \"address\", \"path\" und,\n"
@@ -136,6 +139,8 @@ inline constexpr std::string_view kInterruptedOutputKeptTemplate =
 inline constexpr std::string_view kStatsTemplate =
     "Statistik: gelesene Dateien: %1, Daten: %2, gefundene Adressen: %3, davon neu: %4, "
     "übersprungen oder nicht lesbar: %5, Dauer: %6 s";
+inline constexpr std::string_view kDeepTimeoutValueTemplate =
+    "Die Option --deep-timeout erwartet eine ganze Zahl von Sekunden von 1 bis %1.";
 
 // %1 the path, %2 the reason.
 inline constexpr std::string_view kPathListUnreadableTemplate =

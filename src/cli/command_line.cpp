@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cli/cli_texts.h"
+#include "util/amount_text.h"
 #include "util/message_text.h"
 #include "util/visible_bytes.h"
 
@@ -32,15 +33,18 @@ CommandLine Translated(const CLI::ParseError& error) {
   return UsageError(std::string(cli_text::kBadCall));
 }
 
-// More would only cost memory: each job holds a file in flight.
-constexpr unsigned kMostJobs = 256;
+// A day: longer is no limit at all, and the helper's processor time must not overflow.
+constexpr unsigned kMostDeepSeconds = 86'400;
 
-std::optional<unsigned> ParseJobs(const std::string& text) {
+std::optional<unsigned> ParseWhole(const std::string& text, unsigned most) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMostJobs) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > most) return std::nullopt;
   return value;
 }
+
+// More would only cost memory: each job holds a file in flight.
+constexpr unsigned kMostJobs = 256;
 
 // "--name=VALUE" always means VALUE, even an empty one; CLI11 would take the next argument for
 // an empty VALUE, so "--output= post.mbox" replaced the mailbox with the list. Each such
@@ -105,6 +109,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("-q,--quiet", options.quiet);
   app.add_flag("--stats", options.stats);
   app.add_flag("--line-buffered", options.lineBuffered);
+  std::string deepTimeoutText;
+  const CLI::Option* deepTimeout = app.add_option("--deep-timeout", deepTimeoutText);
   bool withSource = false;
   bool json = false;
   app.add_flag("--with-source", withSource);
@@ -156,7 +162,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (contains->count() > 0 && options.mustContain.empty()) options.mustContain.emplace_back();
   if (exclude->count() > 0 && options.mustNotContain.empty()) options.mustNotContain.emplace_back();
   if (jobs->count() > 0) {
-    const std::optional<unsigned> count = ParseJobs(jobsText);
+    const std::optional<unsigned> count = ParseWhole(jobsText, kMostJobs);
     if (!count) return UsageError(FormatMessageText(cli_text::kJobsValueTemplate, {std::to_string(kMostJobs)}));
     options.jobs = *count;
   }
@@ -166,6 +172,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (rulesText != "klassisch") {
       return UsageError(std::string(cli_text::kRulesValue));
     }
+  }
+  if (deepTimeout->count() > 0) {
+    const std::optional<unsigned> seconds = ParseWhole(deepTimeoutText, kMostDeepSeconds);
+    if (!seconds) {
+      return UsageError(FormatMessageText(cli_text::kDeepTimeoutValueTemplate, {GroupedNumber(kMostDeepSeconds)}));
+    }
+    options.deepTimeout = *seconds;
   }
   // The last of the two said counts, as with most commands.
   if (progressOption->count() > 0 || noProgressOption->count() > 0) {

@@ -28,6 +28,7 @@ struct ScanOptions {
   bool quiet = false;                        // no message about single paths and files
   bool stats = false;                        // a summary on standard error at the end
   bool lineBuffered = false;                 // each line written at once, whatever the output is
+  unsigned deepTimeout = 0;                  // seconds per file for its decoder; 0: the default
   // What each output line holds besides the address: nothing, where it was found as tab-separated
   // fields, or all of it as one JSON object.
   enum class Lines { Addresses, WithSource, Json };

@@ -25,7 +25,7 @@
 #include "cli/path_list.h"
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
-#include "deep/decoder_module.h"
+#include "deep/decode_helper.h"
 #include "extraction/address_list.h"
 #include "extraction/intake.h"
 #include "extraction/list_export.h"
@@ -59,6 +59,7 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   if (options.jobs == 0) settings.readersWhileWaiting = kReadersWhileWaiting;
   settings.reading.deep = options.deep;
   settings.reading.rules = options.rules;
+  if (options.deepTimeout != 0) settings.reading.deepLimits.secondsPerFile = options.deepTimeout;
   settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
   settings.turn.fileStatus = false;
   // Nothing waits for the command's consumer: a piece's addresses go on whole, uncopied.
@@ -219,7 +220,7 @@ ExitStatus RunScan(const ScanOptions& options) {
   Diagnostics diagnostics(STDERR_FILENO, options.quiet);
   if (options.deep) {
     // A script must be able to tell that nothing was decoded.
-    if (!deep::LoadDecoders().empty()) {
+    if (!deep::StartHelper(deep::Limits{}.helperMemoryBytes).empty()) {
       diagnostics.Problem(FormatMessageText(cli_text::kDeepUnavailableTemplate, {cli_text::kDecodersMissing}));
       return kTrouble;
     }

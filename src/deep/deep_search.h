@@ -32,6 +32,11 @@ struct Limits {
   // Decoded bytes per stored byte of a member (and of a container's compressed stream), checked
   // once it has produced more than kRatioCheckAfterBytes; the rest of that member is passed over.
   std::uint64_t compressionRatio = 200;
+  // Wall-clock seconds the decoding helper may take for one top-level file, counted while the
+  // reader waits for it; then it is killed and replaced, and the file ends with TimeLimit.
+  std::uint32_t secondsPerFile = 30;
+  // Address space of a decoding helper; a file that needs more ends with MemoryLimit.
+  std::uint64_t helperMemoryBytes = std::uint64_t{1} << 30;
 };
 
 // A member or stream produces this much before its ratio is judged, so that a short, highly
@@ -53,11 +58,14 @@ enum class NoticeKind {
   Encrypted,          // a member or document needs a password; none is ever asked for
   Broken,             // a container or document ends or breaks early; what came before stays
   HeldBytesLimit,     // a PDF or 7-Zip archive too big to be held for random access
-  DecodersMissing,    // the decoder module could not be loaded (detail says why): nothing decoded
+  DecodersMissing,    // no decoding helper could be started (detail says why): nothing decoded
   HeldBytesPart,      // a mail message bigger than kHeldBytesLimit: that much of it was decoded,
                       // the rest is handed on as it stands
   NestingLimit,       // multiparts nested deeper than kMailNestingLimit: the rest is handed on
                       // as it stands
+  TimeLimit,          // the helper took longer than Limits::secondsPerFile: the file's decoding ends
+  MemoryLimit,        // the helper ran out of Limits::helperMemoryBytes: the file's decoding ends
+  DecoderCrashed,     // the helper died or spoke nonsense: the file's decoding ends
 };
 
 struct Notice {
@@ -121,9 +129,11 @@ bool IsContainer(Format format);
 // reports it by returning the errno (0 = no read failure). Never throws for bad input;
 // std::bad_alloc may pass. Plain gives no texts (the reader scans its raw bytes).
 //
-// The decoders that need GMime, libarchive, libgsf and Poppler live in a module of their own
-// (decoder_module.h), loaded by the first Decode of a format other than Plain; without it,
-// Decode reports DecodersMissing and decodes nothing.
+// The decoders that need GMime, libarchive, libgsf and Poppler run in a helper process of their own
+// (decode_helper.h), one per thread that decodes at once, kept for the next file: a decoder
+// that crashes, spins or balloons on a hostile file costs that file's decoding, never the
+// program. What the helper gave before is kept; its end is one notice (TimeLimit, MemoryLimit,
+// DecoderCrashed). Without a helper, Decode reports DecodersMissing and decodes nothing.
 int Decode(Format format, ByteSource& source, TextSink& sink, const Limits& limits);
 
 class ReferenceDecoder;

@@ -100,7 +100,12 @@ void DecodedTextScanner::EndText() {
 }
 
 void DecodedTextScanner::Report(const deep::Notice& notice) {
-  if (noticesShown_ == kDeepNoticesShownPerFile) {
+  const bool helperEnded = notice.kind == deep::NoticeKind::TimeLimit ||
+                           notice.kind == deep::NoticeKind::MemoryLimit ||
+                           notice.kind == deep::NoticeKind::DecoderCrashed;
+  decoderFailed_ = decoderFailed_ || helperEnded;
+  // The end of a helper comes once per file and says why the rest is missing: never capped.
+  if (noticesShown_ >= kDeepNoticesShownPerFile && !helperEnded) {
     ++noticesCounted_;
     return;
   }
@@ -172,6 +177,12 @@ std::string DeepNoticeText(std::string_view path, const deep::Notice& notice, co
       return FormatMessageText(text::kDeepNestingTemplate, {where, GroupedNumber(deep::kMailNestingLimit)});
     case deep::NoticeKind::DecodersMissing:
       return FormatMessageText(text::kDeepDecodersMissingTemplate, {where, VisibleBytes(notice.detail)});
+    case deep::NoticeKind::TimeLimit:
+      return FormatMessageText(text::kDeepTimeLimitTemplate, {where, std::to_string(limits.secondsPerFile)});
+    case deep::NoticeKind::MemoryLimit:
+      return FormatMessageText(text::kDeepMemoryLimitTemplate, {where, AmountText(limits.helperMemoryBytes)});
+    case deep::NoticeKind::DecoderCrashed:
+      return FormatMessageText(text::kDeepCrashTemplate, {where});
   }
   return FormatMessageText(text::kDeepBrokenTemplate, {where});
 }

@@ -62,6 +62,8 @@ class DecodedTextScanner final : public deep::TextSink {
   bool Stopped() const noexcept { return stopped_; }
   // Decoding handed on texts and reported nothing: no member was passed over or cut short.
   bool DecodedWhole() const noexcept { return sawText_ && noticesShown_ == 0; }
+  // The decoding helper ended before the file did (time, memory, a crash).
+  bool DecoderFailed() const noexcept { return decoderFailed_; }
 
  private:
   // The member numbered for the current text in the findings' batch.
@@ -83,6 +85,7 @@ class DecodedTextScanner final : public deep::TextSink {
   bool sawAtSign_ = false;
   bool sawText_ = false;
   bool stopped_ = false;
+  bool decoderFailed_ = false;
 };
 
 // The bytes of a file held in memory.

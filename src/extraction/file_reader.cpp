@@ -203,12 +203,17 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
   };
   // A container's raw bytes are scanned only when its decoding did not stand in for them.
   const bool container = deep::IsContainer(format);
-  if (deep::ScansRawBytes(format) && !container) scanRaw();
+  const bool rawFirst = deep::ScansRawBytes(format) && !container;
+  if (rawFirst) scanRaw();
   if (format != deep::Format::Plain && !decoded.Stopped()) {
     MemoryBytes bytes(text);
     deep::Decode(format, bytes, decoded, settings_.deepLimits);
   }
-  if (container && !decoded.Stopped() && !decoded.DecodedWhole()) scanRaw();
+  // A container whose decoding did not stand in for its raw bytes, and a mail or compound file
+  // whose decoding helper gave up halfway: the raw bytes are scanned as a plain file's are.
+  if (!rawFirst && !decoded.Stopped() && ((container && !decoded.DecodedWhole()) || decoded.DecoderFailed())) {
+    scanRaw();
+  }
   decoded.EndFile();
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
   return true;
@@ -372,7 +377,8 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
   };
   // A container's raw bytes are scanned only when its decoding did not stand in for them.
   const bool container = format && deep::IsContainer(*format);
-  if ((!format || deep::ScansRawBytes(*format)) && !container) {
+  const bool rawFirst = (!format || deep::ScansRawBytes(*format)) && !container;
+  if (rawFirst) {
     if (!scanRaw(true)) return;
   } else {
     findings.bytes = file.SizeHint();
@@ -390,7 +396,12 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
       }
     }
   }
-  if (container && !decoded.Stopped() && !decoded.DecodedWhole() && !scanRaw(false)) return;
+  // A container whose decoding did not stand in for its raw bytes, and a mail or compound file
+  // whose decoding helper gave up halfway: the raw bytes are scanned as a plain file's are.
+  if (!rawFirst && !decoded.Stopped() && ((container && !decoded.DecodedWhole()) || decoded.DecoderFailed()) &&
+      !scanRaw(false)) {
+    return;
+  }
   decoded.EndFile();
   findings.hasAtSign = findings.hasAtSign || decoded.SawAtSign();
 }

@@ -95,6 +95,10 @@ class Intake {
   void SetDeepSearch(bool on) noexcept { settings_.reading.deep = on; }
   // The address rules, from the next intake on.
   void SetRules(AddressRules rules) noexcept { settings_.reading.rules = rules; }
+  // The seconds deep search may decode one file (0: the default), from the next intake on.
+  void SetDeepTimeout(unsigned seconds) noexcept {
+    settings_.reading.deepLimits.secondsPerFile = seconds != 0 ? seconds : deep::Limits{}.secondsPerFile;
+  }
 
   std::int32_t ScannedFileCount() const noexcept { return scannedFileCount_; }
   // The files of the last walked folder.

@@ -64,6 +64,7 @@ class DropIntake final : public QObject, private IntakeHost {
   void SetDeepSearch(bool on) noexcept { intake_.SetDeepSearch(on); }
   // The address rules, from the next Start on.
   void SetRules(AddressRules rules) noexcept { intake_.SetRules(rules); }
+  void SetDeepTimeout(unsigned seconds) noexcept { intake_.SetDeepTimeout(seconds); }
   // A modal box has closed: an intake that had to wait may go on.
   void ResumeQuestions();
 

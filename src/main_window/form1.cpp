@@ -77,6 +77,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
   PublishFilters();
   ApplyDeepSearch(hooks_.RestoreDeepSearch());
   ApplyTodayRules(hooks_.RestoreTodayRules());
+  intake_->SetDeepTimeout(hooks_.RestoreDeepTimeout());
 
   setWindowTitle(window_text::kTitle);
   hooks_.RestoreWindowPlacement(*this);

@@ -55,6 +55,8 @@ class WindowHooks {
   // Today's address rules as the user left them: off (the classic rules) unless remembered on.
   virtual bool RestoreTodayRules() { return false; }
   virtual void SaveTodayRules(bool on) { (void)on; }
+  // The seconds deep search may decode one file; 0: the program's default.
+  virtual unsigned RestoreDeepTimeout() { return 0; }
 };
 
 }  // namespace quorvex

@@ -51,6 +51,7 @@ void SupportHooks::SaveDeepSearch(bool on) { StoreDeepSearch(*store_, on); }
 bool SupportHooks::RestoreTodayRules() { return FetchTodayRules(*store_); }
 
 void SupportHooks::SaveTodayRules(bool on) { StoreTodayRules(*store_, on); }
+unsigned SupportHooks::RestoreDeepTimeout() { return FetchDeepTimeout(*store_); }
 
 std::unique_ptr<WindowHooks> MakeSupportHooks() {
   return std::make_unique<SupportHooks>(SupportHooks::Parts{

@@ -41,6 +41,7 @@ class SupportHooks final : public WindowHooks {
   void SaveDeepSearch(bool on) override;
   bool RestoreTodayRules() override;
   void SaveTodayRules(bool on) override;
+  unsigned RestoreDeepTimeout() override;
 
   AboutDialog& About() { return about_; }
 

@@ -58,9 +58,19 @@ inline constexpr std::string_view kDeepMoreNoticesTemplate =
 inline constexpr std::string_view kDeepNestingTemplate =
     "Tiefensuche: '%1' hat mehr als %2 ineinander verschachtelte Teile; der Rest wird durchsucht, "
     "wie er steht.";
-// A broken installation: %2 what the system said about the decoder module.
+// A broken installation: %2 what the system said about the decoding helper.
 inline constexpr std::string_view kDeepDecodersMissingTemplate =
     "Tiefensuche: '%1' wird nicht entpackt, weil sich die Decoder nicht laden lassen (%2).";
+// The decoding helper of a file ended before the file did; %2 the seconds or the memory.
+inline constexpr std::string_view kDeepTimeLimitTemplate =
+    "Tiefensuche: '%1': Zeitlimit von %2 s überschritten; der Rest der Datei wird übergangen, "
+    "was davor stand, wurde durchsucht.";
+inline constexpr std::string_view kDeepMemoryLimitTemplate =
+    "Tiefensuche: '%1': Speichergrenze überschritten (%2); der Rest der Datei wird übergangen, "
+    "was davor stand, wurde durchsucht.";
+inline constexpr std::string_view kDeepCrashTemplate =
+    "Tiefensuche: '%1': Decoder abgestürzt; der Rest der Datei wird übergangen, was davor stand, "
+    "wurde durchsucht.";
 
 // A write that failed: %1 the file (quoted), %2 the step, %3 the reason. In the steps, %1 and
 // %2 are the temporary file or folder and the target, quoted.

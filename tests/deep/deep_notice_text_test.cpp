@@ -4,9 +4,9 @@
 // limit or reason concerned.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
-#include "deep/decoder_module.h"
 #include "deep/deep_search.h"
 #include "extraction/deep_reading.h"
 
@@ -21,6 +21,8 @@ TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
   limits.depth = 3;
   limits.membersPerContainer = 12000;
   limits.compressionRatio = 50;
+  limits.secondsPerFile = 7;
+  limits.helperMemoryBytes = 500'000'000;
   struct Case {
     deep::Notice notice;
     std::string expected;
@@ -41,9 +43,18 @@ TEST(DeepNoticeText, EachKindNamesThePlaceAndWhatHappened) {
       {{NoticeKind::NestingLimit, {}, {}},
        "Tiefensuche: '/a/b.zip' hat mehr als 1.024 ineinander verschachtelte Teile; der Rest wird durchsucht, wie "
        "er steht."},
-      {{NoticeKind::DecodersMissing, {}, {"libquorvex-deep.so: cannot open shared object file"}},
+      {{NoticeKind::DecodersMissing, {}, {"/x/deep/quorvex-decode: No such file or directory"}},
        "Tiefensuche: '/a/b.zip' wird nicht entpackt, weil sich die Decoder nicht laden lassen "
-       "(libquorvex-deep.so: cannot open shared object file)."},
+       "(/x/deep/quorvex-decode: No such file or directory)."},
+      {{NoticeKind::TimeLimit, {}, {}},
+       "Tiefensuche: '/a/b.zip': Zeitlimit von 7 s überschritten; der Rest der Datei wird übergangen, was "
+       "davor stand, wurde durchsucht."},
+      {{NoticeKind::MemoryLimit, {}, {}},
+       "Tiefensuche: '/a/b.zip': Speichergrenze überschritten (500,0 MB); der Rest der Datei wird "
+       "übergangen, was davor stand, wurde durchsucht."},
+      {{NoticeKind::DecoderCrashed, {}, {}},
+       "Tiefensuche: '/a/b.zip': Decoder abgestürzt; der Rest der Datei wird übergangen, was davor stand, "
+       "wurde durchsucht."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DeepNoticeText("/a/b.zip", c.notice, limits), c.expected);
@@ -62,9 +73,6 @@ TEST(DeepNoticeText, NamesCarryNoControlSequenceAndNoInvalidUtf8) {
   EXPECT_EQ(DeepNoticeText("/a.zip", missing, {}),
             "Tiefensuche: '/a.zip' wird nicht entpackt, weil sich die Decoder nicht laden lassen (kaputt\\x9b\\n).");
 }
-
-// The tests, like the programs, find the decoder module of their build.
-TEST(DeepNoticeText, TheDecoderModuleOfThisBuildLoads) { EXPECT_EQ(deep::LoadDecoders(), ""); }
 
 }  // namespace
 }  // namespace quorvex

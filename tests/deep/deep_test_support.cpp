@@ -42,6 +42,9 @@ const char* KindName(NoticeKind kind) {
     case NoticeKind::DecodersMissing: return "DecodersMissing";
     case NoticeKind::HeldBytesPart: return "HeldBytesPart";
     case NoticeKind::NestingLimit: return "NestingLimit";
+    case NoticeKind::TimeLimit: return "TimeLimit";
+    case NoticeKind::MemoryLimit: return "MemoryLimit";
+    case NoticeKind::DecoderCrashed: return "DecoderCrashed";
   }
   return "?";
 }

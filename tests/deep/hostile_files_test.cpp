@@ -152,7 +152,9 @@ TEST(HostileFiles, ANestedZipBombEndsAtTheLimits) {
   testing::MemorySource source(level);
   RecordingSink sink;
   sink.keepText = false;
-  EXPECT_EQ(Decode(Format::Archive, source, sink, Limits{}), 0);
+  Limits limits;
+  limits.secondsPerFile = 600;  // two gigabytes of text take longer than a file's usual time
+  EXPECT_EQ(Decode(Format::Archive, source, sink, limits), 0);
   EXPECT_TRUE(sink.HasNotice(NoticeKind::RatioLimit)) << "no member was judged a bomb";
   EXPECT_TRUE(sink.HasNotice(NoticeKind::DecodedBytesLimit)) << "the file's decoding did not end at its limit";
   EXPECT_LE(sink.bytes, Limits{}.decodedBytesPerFile);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
-// Sniff and Decode on any bytes: what Sniff says, and then the bytes forced through each
-// decoder of one family (QUORVEX_FUZZ_FAMILY picks archives, mail, PDF, UTF-16 or compound
-// files), read in pieces of any size. Nothing may crash, leak or break the sink's contract, and a source
-// that never fails must never make Decode report a read failure.
+// Sniff and the decoders on any bytes, run in this process as the decoding helper runs them
+// (DecodeHere): what Sniff says, and then the bytes forced through each decoder of one family
+// (QUORVEX_FUZZ_FAMILY picks archives, mail, PDF, UTF-16 or compound files), read in pieces of
+// any size. Nothing may crash, leak or break the sink's contract, and a source that never
+// fails must never make the decoders report a read failure.
 //
 // Input: one byte (bits 0-1 which format of the family, bits 2-7 the read piece size less
 // one, times 61), then the file's bytes.
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "deep/decoder_module.h"
+#include "deep/decode_here.h"
 #include "deep/deep_search.h"
 #include "deep_sink_checks.h"
 #include "fuzz_input.h"
@@ -61,7 +62,7 @@ void DecodeChecked(Format format, std::string_view bytes, std::size_t piece) {
   limits.membersPerContainer = 1000;
   quorvex::fuzz::CheckingSink sink(limits.decodedBytesPerFile);
   PieceSource source(bytes, piece);
-  const int error = quorvex::deep::Decode(format, source, sink, limits);
+  const int error = quorvex::deep::DecodeHere(format, source, sink, limits);
   if (error != 0) quorvex::fuzz::Broken("Decode reported read failure " + std::to_string(error) + " on memory");
   sink.Done();
 }
@@ -76,17 +77,6 @@ void DecodeChecked(Format format, std::string_view bytes, std::size_t piece) {
 // (tests/lsan.supp).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libglib\n"; }
 #endif
-
-// The decoders are loaded before the first input, so that libFuzzer sees their coverage from
-// the start; without them this fuzzer would fuzz nothing, so it stops at once.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string& problem = quorvex::deep::LoadDecoders();
-  if (!problem.empty()) {
-    std::fprintf(stderr, "Die Decoder lassen sich nicht laden: %s\n", problem.c_str());
-    std::abort();
-  }
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quorvex::fuzz::FuzzInput input(data, size);

@@ -59,10 +59,10 @@ set(control "${run_output}")
 expect_text("${control}" "Package: quorvex\n" "the control file")
 expect_text("${control}" "Version: ${VERSION}\n" "the control file")
 # The libraries come from dpkg-shlibdeps (which writes versions); what no linker sees is named.
-# The decoders' libraries come from the decoder module, which the programs load themselves.
+# The decoders' libraries come from the decoding helper, which the programs start themselves.
 foreach(dependency IN ITEMS "libqt6widgets6 (>= " "libqt6gui6 (>= " "libqt6core6 (>= " "libc6 (>= " "libstdc++6 (>= "
                             "libgmime-3.0-0 (>= " "libarchive13 (>= " "libpoppler-cpp0v5 (>= "
-                            "libpoppler-glib8 (>= " "libgsf-1-114 (>= "
+                            "libpoppler-glib8 (>= " "libgsf-1-114 (>= " "libseccomp2 (>= "
                             qt6-qpa-plugins fonts-liberation qt6-translations-l10n)
   expect_text("${control}" "${dependency}" "Depends")
 endforeach()
@@ -73,7 +73,7 @@ set(expected_files
   usr/bin/quorvex
   usr/bin/quorvex-scan
   usr/share/quorvex/index.htm
-  usr/lib/quorvex/deep/libquorvex-deep.so
+  usr/lib/quorvex/deep/quorvex-decode
   usr/lib/quorvex/quorvex
   usr/share/applications/${APP_ID}.desktop
   usr/share/bash-completion/completions/quorvex-scan

@@ -23,7 +23,7 @@ for flag in $flags; do
   [ -z "$without" ] || fail "ohne $flag übersetzt: ${without:0:200}"
 done
 
-for program in usr/bin/quorvex-scan usr/lib/quorvex/quorvex usr/lib/quorvex/deep/libquorvex-deep.so; do
+for program in usr/bin/quorvex-scan usr/lib/quorvex/quorvex usr/lib/quorvex/deep/quorvex-decode; do
   elf="$out/root/$program"
   [ -f "$elf" ] || { fail "$program fehlt"; continue; }
   # Each output is kept whole first: grep -q stops reading early, which pipefail would count.
@@ -46,4 +46,4 @@ for program in usr/bin/quorvex-scan usr/lib/quorvex/quorvex usr/lib/quorvex/deep
 done
 
 [ "$problems" -eq 0 ] || exit 1
-echo "gehärtet, gestrippt, ohne Suchpfad: usr/bin/quorvex-scan usr/lib/quorvex/quorvex usr/lib/quorvex/deep/libquorvex-deep.so"
+echo "gehärtet, gestrippt, ohne Suchpfad: usr/bin/quorvex-scan usr/lib/quorvex/quorvex usr/lib/quorvex/deep/quorvex-decode"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <ostream>
 
 #include "support_fakes.h"
@@ -59,6 +60,20 @@ TEST(StoreDeepSearch, RefusedWriteIsPassedOver) {
   store.refuseWrites = true;
   StoreDeepSearch(store, true);
   EXPECT_FALSE(FetchDeepSearch(store));
+}
+
+// The time limit is edited by hand only: whatever is not a sensible number of seconds gives the
+// program's default (0) rather than no limit or a limit of nothing.
+TEST(FetchDeepTimeout, AWholeNumberOfSecondsInRangeOrTheDefault) {
+  const std::pair<std::optional<const char*>, unsigned> cases[] = {
+      {std::nullopt, 0}, {"45", 45}, {" 12 ", 12}, {"1", 1}, {"86400", 86'400}, {"0", 0},
+      {"86401", 0},      {"-3", 0},  {"abc", 0},   {"", 0},  {"2.5", 0},
+  };
+  for (const auto& [stored, seconds] : cases) {
+    testing::MemorySettingsStore store;
+    if (stored) store.values.insert(kDeepTimeoutKey, QString::fromUtf8(*stored));
+    EXPECT_EQ(FetchDeepTimeout(store), seconds) << (stored ? *stored : "(kein Schlüssel)");
+  }
 }
 
 }  // namespace

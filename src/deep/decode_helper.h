@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// The decoding helper as the program sees it. quorvex-decode lies in the folder deep/ beside
+// the programs (in the build tree, and in the program folder once installed); a run without
+// deep search never starts it, so it maps none of the decoders' fifty-odd libraries.
+#include <cstdint>
+#include <string>
+
+#include "deep/guard_protocol.h"
+
+namespace quorvex::deep {
+
+inline constexpr char kHelperName[] = "quorvex-decode";
+
+// Whether a helper can be started: empty when it can (it then waits for the first file),
+// otherwise what failed, in the system's words.
+std::string StartHelper(std::uint64_t memoryBytes);
+
+// Tests only: from now on, every file whose bytes begin with marker makes its helper play the
+// fault (guard::Fault::None ends that).
+void SetHelperFaultForTests(guard::Fault fault, std::string marker);
+
+}  // namespace quorvex::deep

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// One running decoding helper, seen from the program: started, spoken to in frames with a
+// time budget, killed and reaped. Whatever it sends is checked for its length here and for its
+// meaning by the caller.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "deep/guard_protocol.h"
+
+namespace quorvex::deep::guard {
+
+// The time a file's helper may still take; spent only while the program waits for it, never
+// while the program's own side (scanning, waiting for the file's turn) holds things up.
+class Budget {
+ public:
+  explicit Budget(std::chrono::milliseconds total) : left_(total) {}
+  std::chrono::nanoseconds Left() const noexcept { return left_; }
+  void Spend(std::chrono::nanoseconds spent) noexcept { left_ -= spent; }
+  bool Over() const noexcept { return left_ <= std::chrono::nanoseconds::zero(); }
+
+ private:
+  std::chrono::nanoseconds left_;
+};
+
+class HelperProcess {
+ public:
+  enum class Io { Ok, Gone, Late };
+  // How the process ended.
+  struct Ending {
+    int signal = 0;    // the signal that ended it, or 0
+    int exitCode = 0;  // when no signal did
+  };
+
+  // Starts a helper with the given address space and waits for its Hello; nullptr with
+  // problem set (in the system's words) when that fails.
+  static std::unique_ptr<HelperProcess> Start(std::uint64_t memoryBytes, std::string& problem);
+  ~HelperProcess();
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+
+  std::uint64_t MemoryBytes() const noexcept { return memoryBytes_; }
+
+  Io Send(Frame type, std::string_view payload, Budget& budget);
+  // The next frame; its payload stays valid until the next call. Gone also for a frame longer
+  // than kMaxPayload.
+  Io Receive(Frame& type, std::string_view& payload, Budget& budget);
+  // Kills the process (unless it ended already) and reaps it.
+  Ending Kill();
+
+ private:
+  HelperProcess(pid_t pid, int fd, std::uint64_t memoryBytes);
+  // Waits until fd is ready for events; false when the budget ran out first.
+  bool Wait(short events, Budget& budget) const;
+
+  pid_t pid_;
+  int fd_;
+  std::uint64_t memoryBytes_;
+  bool reaped_ = false;
+  Ending ending_;
+  std::vector<char> inbox_;
+  std::size_t start_ = 0;  // of the first frame not yet handed out
+  std::size_t used_ = 0;
+};
+
+}  // namespace quorvex::deep::guard
