@@ -101,6 +101,9 @@ class TextSink {
   virtual bool Text(std::string_view window) = 0;
   virtual void EndText() = 0;
   virtual void Report(const Notice& notice) = 0;
+  // Asked every few tenths of a second while a decoder works without giving anything: true
+  // ends the file's decoding at once, as a false from Text does (the intake is ending).
+  virtual bool StopAsked() { return false; }
 };
 
 enum class Format { Plain, Mail, Mbox, Archive, Compressed, OfficeOpenXml, OpenDocument, Pdf, Utf16, Compound };

@@ -82,7 +82,8 @@ class Session {
       : helper_(helper),
         source_(source),
         sink_(sink),
-        budget_(std::chrono::seconds(std::max<std::uint32_t>(limits.secondsPerFile, 1))) {}
+        budget_(std::chrono::seconds(std::max<std::uint32_t>(limits.secondsPerFile, 1)),
+                [&sink] { return sink.StopAsked(); }) {}
 
   // Gone before the request was taken: the helper had ended while it waited in the pool.
   bool SendRequest(const guard::Request& request) {
@@ -104,7 +105,16 @@ class Session {
   int ReadError() const noexcept { return readError_; }
 
  private:
-  Outcome Broken(HelperProcess::Io io) { return io == HelperProcess::Io::Late ? Outcome::Late : Outcome::Gone; }
+  static Outcome Broken(HelperProcess::Io io) {
+    switch (io) {
+      case HelperProcess::Io::Late:
+        return Outcome::Late;
+      case HelperProcess::Io::Stopped:
+        return Outcome::Stopped;
+      default:
+        return Outcome::Gone;
+    }
+  }
 
   // One frame; an outcome when the file ends with it.
   std::optional<Outcome> Take(Frame type, std::string_view payload) {

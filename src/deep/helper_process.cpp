@@ -143,16 +143,19 @@ std::unique_ptr<HelperProcess> HelperProcess::Start(std::uint64_t memoryBytes, s
   return nullptr;
 }
 
-bool HelperProcess::Wait(short events, Budget& budget) const {
+HelperProcess::Io HelperProcess::Wait(short events, Budget& budget) const {
+  // Between slices the reader is asked whether it should give up.
+  constexpr std::int64_t kSliceMilliseconds = 200;
   for (;;) {
-    if (budget.Over()) return false;
+    if (budget.Over()) return Io::Late;
+    if (budget.StopAsked()) return Io::Stopped;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(budget.Left());
     pollfd entry{fd_, events, 0};
     const auto before = std::chrono::steady_clock::now();
-    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1'000'000)));
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count(), kSliceMilliseconds)));
     budget.Spend(std::chrono::steady_clock::now() - before);
-    if (ready > 0) return true;  // readable, writable, or hung up: the call that follows tells
-    if (ready < 0 && errno != EINTR) return true;
+    if (ready > 0) return Io::Ok;  // readable, writable, or hung up: the call that follows tells
+    if (ready < 0 && errno != EINTR) return Io::Ok;
   }
 }
 
@@ -166,7 +169,7 @@ HelperProcess::Io HelperProcess::Send(Frame type, std::string_view payload, Budg
     if (sent > 0) {
       rest.remove_prefix(static_cast<std::size_t>(sent));
     } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (!Wait(POLLOUT, budget)) return Io::Late;
+      if (const Io waited = Wait(POLLOUT, budget); waited != Io::Ok) return waited;
     } else {
       return Io::Gone;
     }
@@ -197,7 +200,7 @@ HelperProcess::Io HelperProcess::Receive(Frame& type, std::string_view& payload,
     if (got > 0) {
       used_ += static_cast<std::size_t>(got);
     } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (!Wait(POLLIN, budget)) return Io::Late;
+      if (const Io waited = Wait(POLLIN, budget); waited != Io::Ok) return waited;
     } else {
       return Io::Gone;
     }

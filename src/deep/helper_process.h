@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,20 +20,24 @@ namespace quorvex::deep::guard {
 
 // The time a file's helper may still take; spent only while the program waits for it, never
 // while the program's own side (scanning, waiting for the file's turn) holds things up.
+// The reader may also be asked to give up (stopAsked, checked every few tenths of a second).
 class Budget {
  public:
-  explicit Budget(std::chrono::milliseconds total) : left_(total) {}
+  explicit Budget(std::chrono::milliseconds total, std::function<bool()> stopAsked = {})
+      : left_(total), stopAsked_(std::move(stopAsked)) {}
   std::chrono::nanoseconds Left() const noexcept { return left_; }
   void Spend(std::chrono::nanoseconds spent) noexcept { left_ -= spent; }
   bool Over() const noexcept { return left_ <= std::chrono::nanoseconds::zero(); }
+  bool StopAsked() const { return stopAsked_ && stopAsked_(); }
 
  private:
   std::chrono::nanoseconds left_;
+  std::function<bool()> stopAsked_;
 };
 
 class HelperProcess {
  public:
-  enum class Io { Ok, Gone, Late };
+  enum class Io { Ok, Gone, Late, Stopped };
   // How the process ended.
   struct Ending {
     int signal = 0;    // the signal that ended it, or 0
@@ -57,8 +62,8 @@ class HelperProcess {
 
  private:
   HelperProcess(pid_t pid, int fd, std::uint64_t memoryBytes);
-  // Waits until fd is ready for events; false when the budget ran out first.
-  bool Wait(short events, Budget& budget) const;
+  // Waits until fd is ready for events: Ok, or Late or Stopped first.
+  Io Wait(short events, Budget& budget) const;
 
   pid_t pid_;
   int fd_;

@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <iconv.h>
+#include <poppler-document.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -134,6 +135,11 @@ void PrepareDecoders() {
   DecodeInMemory(Format::Archive, SampleArchive(ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_XZ));
   DecodeInMemory(Format::Compressed, SampleArchive(ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP));
   DecodeInMemory(Format::Pdf, kSamplePdf);
+  // Poppler sets up its global parameters (and looks for its data files) whenever a document
+  // is loaded while no other is: one kept open, never closed, makes that once, here.
+  static const poppler::document* const kept =
+      poppler::document::load_from_raw_data(kSamplePdf.data(), static_cast<int>(kSamplePdf.size()));
+  (void)kept;
 }
 
 std::string EnterSandbox(std::uint64_t memoryBytes) {
@@ -175,9 +181,11 @@ std::string EnterSandbox(std::uint64_t memoryBytes) {
       seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(self))) != 0) {
     return "seccomp_rule_add";
   }
-  // Its own processor time only, and only that limit (AllowProcessorTime).
+  // Its own limits read, and of them only the processor time set (AllowProcessorTime).
   if (seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2, SCMP_A0(SCMP_CMP_EQ, 0),
                        SCMP_A1(SCMP_CMP_EQ, RLIMIT_CPU)) != 0 ||
+      seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2, SCMP_A0(SCMP_CMP_EQ, 0),
+                       SCMP_A2(SCMP_CMP_EQ, 0)) != 0 ||
       seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 1, SCMP_A0(SCMP_CMP_EQ, RLIMIT_CPU)) != 0 ||
       seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(getrlimit), 0) != 0) {
     return "seccomp_rule_add";

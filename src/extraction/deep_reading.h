@@ -47,14 +47,16 @@ class DecodedTextScanner final : public deep::TextSink {
  public:
   // handOn: hands the findings so far on as a piece (the last field already false); false when
   // the intake is ending.
+  // ending: whether the intake is ending, asked while a decoder works.
   DecodedTextScanner(std::string_view path, FileFindings& findings, const deep::Limits& limits,
                      std::uint64_t pieceBytes, std::function<bool()> handOn,
-                     AddressRules rules = AddressRules::Classic);
+                     AddressRules rules = AddressRules::Classic, std::function<bool()> ending = {});
 
   void BeginText(std::span<const std::string> chain) override;
   bool Text(std::string_view window) override;
   void EndText() override;
   void Report(const deep::Notice& notice) override;
+  bool StopAsked() override { return ending_ && ending_(); }
   // The file is done: the notices that were counted rather than kept become one line.
   void EndFile();
 
@@ -74,6 +76,7 @@ class DecodedTextScanner final : public deep::TextSink {
   const deep::Limits& limits_;
   std::uint64_t pieceBytes_;
   std::function<bool()> handOn_;
+  std::function<bool()> ending_;
   std::string chain_;  // of the current text, joined for showing
   TextCollector collector_;
   AddressRules rules_;

@@ -191,7 +191,8 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
 
   const deep::Format format = FormatOf(text, text);
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
-                             [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules);
+                             [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules,
+                             [&turn] { return turn.Ending(); });
   const auto scanRaw = [&] {
     TextCollector collector(findings);
     WindowedScan raw(collector, settings_.rules);
@@ -327,7 +328,8 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
     format = FormatOf(head, {});
   }
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
-                             [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules);
+                             [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules,
+                             [&turn] { return turn.Ending(); });
 
   // False when the reading ended (a read failure answered, or the intake is ending).
   const auto scanRaw = [&](bool countBytes) {

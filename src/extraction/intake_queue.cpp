@@ -56,6 +56,8 @@ class IntakeQueue::SlotTurn final : public ReadTurn {
     return answer;
   }
 
+  bool Ending() override { return queue_.Ending(); }
+
   bool HandOn(FileFindings& piece) override {
     std::unique_lock lock(queue_.mutex_);
     queue_.workChanged_.wait(lock, [this] {

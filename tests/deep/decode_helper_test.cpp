@@ -61,6 +61,24 @@ TEST_F(DecodeHelper, ASlowReaderDoesNotUseUpTheHelpersTime) {
   EXPECT_EQ(sink.Addresses(), std::vector<std::string>{"erst@beispiel.de"});
 }
 
+// An intake that ends does not wait for a helper that spins: the file's decoding ends at once,
+// without a notice, and its open text is closed.
+class StoppingSink : public RecordingSink {
+ public:
+  bool StopAsked() override { return !texts.empty(); }
+};
+
+TEST_F(DecodeHelper, AReaderAskedToStopDoesNotWaitForASpinningHelper) {
+  deep::SetHelperFaultForTests(Fault::Spin, "DREHT");
+  deep::Limits limits;
+  limits.secondsPerFile = 3600;
+  StoppingSink sink;
+  deep::testing::MemorySource source("DREHT sich@beispiel.de");
+  EXPECT_EQ(deep::Decode(Format::Compressed, source, sink, limits), 0);
+  EXPECT_TRUE(sink.notices.empty()) << sink.Describe();
+  EXPECT_EQ(sink.Addresses(), std::vector<std::string>{"sich@beispiel.de"});
+}
+
 // Writes down every address with where it was found, and every notice.
 class SourceHost : public IntakeHost {
  public:
@@ -88,6 +106,7 @@ class SourceHost : public IntakeHost {
 
 struct FaultCase {
   Fault fault;
+  std::uint32_t seconds;
   const char* words;
 };
 
@@ -97,9 +116,9 @@ struct FaultCase {
 // happened.
 TEST_F(DecodeHelper, AFailingHelperCostsOnlyItsFileAndSaysWhy) {
   const FaultCase cases[] = {
-      {Fault::Crash, "Decoder abgestürzt"},
-      {Fault::Spin, "Zeitlimit von 1 s überschritten"},
-      {Fault::Balloon, "Speichergrenze überschritten (268,4 MB)"},
+      {Fault::Crash, 30, "Decoder abgestürzt"},
+      {Fault::Spin, 1, "Zeitlimit von 1 s überschritten"},
+      {Fault::Balloon, 30, "Speichergrenze überschritten (268,4 MB)"},
   };
   const testing::TempDir temp;
   const std::string marker = "FEHLER";
@@ -123,7 +142,7 @@ TEST_F(DecodeHelper, AFailingHelperCostsOnlyItsFileAndSaysWhy) {
         settings.jobs = jobs;
         settings.reading.deep = true;
         settings.reading.wholeUpTo = wholeUpTo;
-        settings.reading.deepLimits.secondsPerFile = 1;
+        settings.reading.deepLimits.secondsPerFile = c.seconds;
         settings.reading.deepLimits.helperMemoryBytes = std::uint64_t{256} << 20;
         SourceHost host;
         Intake intake(settings);
@@ -134,9 +153,10 @@ TEST_F(DecodeHelper, AFailingHelperCostsOnlyItsFileAndSaysWhy) {
         EXPECT_TRUE(host.Holds("roh@pdf.de | " + pdf + " | "));
         EXPECT_TRUE(host.Holds("roh@mail.de | " + mail + " | vor dem Fehler"));
         EXPECT_TRUE(host.Holds("roh@mail.de | " + mail + " | ")) << "the mail's raw bytes were not scanned";
-        EXPECT_EQ(host.NoticesAbout(pdf, c.words), 1u);
-        EXPECT_EQ(host.NoticesAbout(mail, c.words), 1u);
-        EXPECT_EQ(host.notices.size(), 2u) << ::testing::PrintToString(host.notices);
+        const std::string notices = ::testing::PrintToString(host.notices);
+        EXPECT_EQ(host.NoticesAbout(pdf, c.words), 1u) << notices;
+        EXPECT_EQ(host.NoticesAbout(mail, c.words), 1u) << notices;
+        EXPECT_EQ(host.notices.size(), 2u) << notices;
       }
     }
   }
