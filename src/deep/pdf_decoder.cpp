@@ -20,8 +20,9 @@ namespace quorvex::deep {
 namespace {
 
 // Poppler keeps process-wide state (its global parameters, font caches, the error callback);
-// its documents are not made to be worked on from several threads at once. One PDF at a
-// time, then: PDFs are few among the files deep search reads.
+// its documents are not made to be worked on from several threads at once. One PDF at a time
+// per process, then; the programs decode in helper processes of one file each, so PDFs read
+// at once by several jobs never wait for each other here.
 std::mutex& PopplerMutex() {
   static std::mutex mutex;
   return mutex;

@@ -65,7 +65,12 @@ TEST_F(DecodeHelper, ASlowReaderDoesNotUseUpTheHelpersTime) {
 // without a notice, and its open text is closed.
 class StoppingSink : public RecordingSink {
  public:
-  bool StopAsked() override { return !texts.empty(); }
+  void EndText() override {
+    RecordingSink::EndText();
+    ended = true;
+  }
+  bool StopAsked() override { return ended; }
+  bool ended = false;
 };
 
 TEST_F(DecodeHelper, AReaderAskedToStopDoesNotWaitForASpinningHelper) {
