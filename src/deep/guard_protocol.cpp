@@ -31,7 +31,8 @@ bool DecoderReports(std::uint32_t kind) {
   }
 }
 
-bool KnownFormat(std::uint32_t format) { return format <= static_cast<std::uint32_t>(Format::Utf16); }
+// Format::Compound is the last format.
+bool KnownFormat(std::uint32_t format) { return format <= static_cast<std::uint32_t>(Format::Compound); }
 
 }  // namespace
 
