@@ -152,7 +152,7 @@ TEST(HostileDecoding, EachHostileFileEndsWithinItsTimeAndTheNextIsScanned) {
   const std::vector<std::string> stalled = {"Zeitlimit von 2 s", "Speichergrenze", "abgestürzt"};
   const std::vector<HostileCase> cases = {
       {"viele-teile.eml", ManyParts(300'000), {"mehr als 100.000 Einträge", "Zeitlimit", "Speichergrenze"}},
-      {"verschachtelt.eml", DeeplyNested(10'000), {"Ebenen", "Zeitlimit", "Speichergrenze", "abgestürzt"}},
+      {"verschachtelt.eml", DeeplyNested(10'000), {}},
       {"winzig.mbox", TinyMessages(200'000), {"mehr als 100.000 Einträge", "Zeitlimit", "Speichergrenze"}},
       {"kreis.pdf", CyclicPageTree(), {}},
       {"lachen.pdf", XObjectLaughs(), stalled},
