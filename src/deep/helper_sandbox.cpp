@@ -4,6 +4,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <glib.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
 #include <iconv.h>
 #include <poppler-document.h>
 #include <seccomp.h>
@@ -16,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -98,14 +104,41 @@ constexpr std::string_view kSampleMail =
     "--g\r\nContent-Type: text/html; charset=iso-8859-15\r\n"
     "Content-Transfer-Encoding: base64\r\n\r\nPGI+YUBiLmRlPC9iPg==\r\n--g--\r\n";
 
+// With a link, a form field and a note, so that the link targets' reader (poppler-glib) is set
+// up as well.
 constexpr std::string_view kSamplePdf =
-    "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+    "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R/AcroForm<</Fields[7 0 R]>>>>endobj\n"
     "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
     "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
-    "/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
+    "/Resources<</Font<</F1 5 0 R>>>>/Annots[6 0 R 7 0 R 8 0 R]>>endobj\n"
+    "6 0 obj<</Type/Annot/Subtype/Link/Rect[0 0 50 50]/A<</S/URI/URI(mailto:probe@beispiel.de)>>>>endobj\n"
+    "7 0 obj<</Type/Annot/Subtype/Widget/FT/Tx/T(f)/TU(Feld)/V(probe@beispiel.de)/Rect[50 50 90 60]/P 3 0 R>>endobj\n"
+    "8 0 obj<</Type/Annot/Subtype/Text/Rect[100 100 120 120]/Contents(probe@beispiel.de)>>endobj\n"
     "4 0 obj<</Length 44>>stream\nBT /F1 12 Tf 10 100 Td (probe@beispiel.de) Tj ET\nendstream endobj\n"
     "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding>>endobj\n"
     "trailer<</Root 1 0 R>>\n%%EOF\n";
+
+// A compound file of one short and one long stream (the long one in big sectors), made with
+// libgsf's own writer.
+std::string SampleCompound() {
+  const auto unref = [](gpointer object) { g_object_unref(object); };
+  const std::unique_ptr<GsfOutput, decltype(unref)> memory(gsf_output_memory_new(), unref);
+  const std::unique_ptr<GsfOutfile, decltype(unref)> root(gsf_outfile_msole_new(memory.get()), unref);
+  const std::pair<const char*, std::size_t> streams[] = {{"__substg1.0_0037001F", 64}, {"WordDocument", 8192}};
+  for (const auto& [name, size] : streams) {
+    // "a@b.de " in UTF-16, over and over.
+    static constexpr char kUnit[] = {'a', 0, '@', 0, 'b', 0, '.', 0, 'd', 0, 'e', 0, ' ', 0};
+    std::string text;
+    while (text.size() < size) text.append(kUnit, sizeof kUnit);
+    text.resize(size);
+    const std::unique_ptr<GsfOutput, decltype(unref)> child(gsf_outfile_new_child(root.get(), name, FALSE), unref);
+    gsf_output_write(child.get(), text.size(), reinterpret_cast<const guint8*>(text.data()));
+    gsf_output_close(child.get());
+  }
+  gsf_output_close(GSF_OUTPUT(root.get()));
+  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(gsf_output_size(memory.get())));
+}
 
 // The charsets mails and archives name most; each converter stays open, so that its table
 // stays loaded for the helper's life.
@@ -124,6 +157,11 @@ constexpr const char* kCharsets[] = {
 }  // namespace
 
 void PrepareDecoders() {
+  // The time zone is read from its file once, now: a date in a mail or a document would
+  // otherwise have it opened behind the walls.
+  ::tzset();
+  g_time_zone_unref(g_time_zone_new_local());
+  gsf_init();
   for (const char* charset : kCharsets) {
     // Never closed: a closed converter may take its table with it.
     (void)::iconv_open("UTF-8", charset);
@@ -135,6 +173,7 @@ void PrepareDecoders() {
   DecodeInMemory(Format::Archive, SampleArchive(ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_XZ));
   DecodeInMemory(Format::Compressed, SampleArchive(ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP));
   DecodeInMemory(Format::Pdf, kSamplePdf);
+  DecodeInMemory(Format::Compound, SampleCompound());
   // Poppler sets up its global parameters (and looks for its data files) whenever a document
   // is loaded while no other is: one kept open, never closed, makes that once, here.
   static const poppler::document* const kept =
