@@ -127,6 +127,134 @@ std::string InflatingPage(std::size_t bytes) {
               Stream("/Filter/FlateDecode", packed)});
 }
 
+// Raw deflate data of `mebibytes` MiB of zeros: one fully flushed chunk (it refers to nothing
+// before it) repeated, then an empty last block, so that a few megabytes stand for gigabytes
+// without the test compressing them.
+std::string DeflatedZeros(std::size_t mebibytes) {
+  const std::string zeros(std::size_t{1} << 20, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  std::string chunk(deflateBound(&stream, zeros.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  stream.avail_in = static_cast<uInt>(zeros.size());
+  stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+  stream.avail_out = static_cast<uInt>(chunk.size());
+  deflate(&stream, Z_FULL_FLUSH);
+  chunk.resize(chunk.size() - stream.avail_out);
+  deflateEnd(&stream);
+  std::string data;
+  data.reserve(chunk.size() * mebibytes + 2);
+  for (std::size_t i = 0; i < mebibytes; ++i) data += chunk;
+  return data + std::string("\x03\x00", 2);  // last block, fixed codes, nothing in it
+}
+
+// The CRC-32 of `mebibytes` MiB of zeros.
+uLong CrcOfZeros(std::size_t mebibytes) {
+  const std::string zeros(std::size_t{1} << 20, '\0');
+  const uLong one = crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+  uLong crc = crc32(0, nullptr, 0);
+  for (std::size_t i = 0; i < mebibytes; ++i) crc = crc32_combine(crc, one, static_cast<z_off_t>(zeros.size()));
+  return crc;
+}
+
+void Put16(std::string& out, std::uint32_t value) {
+  out += static_cast<char>(value & 0xff);
+  out += static_cast<char>((value >> 8) & 0xff);
+}
+void Put32(std::string& out, std::uint64_t value) {
+  Put16(out, static_cast<std::uint32_t>(value & 0xffff));
+  Put16(out, static_cast<std::uint32_t>((value >> 16) & 0xffff));
+}
+
+// A gzip file of `mebibytes` MiB of zeros, its trailer right.
+std::string GzippedZeros(std::size_t mebibytes) {
+  std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+  gz += DeflatedZeros(mebibytes);
+  Put32(gz, CrcOfZeros(mebibytes));
+  Put32(gz, (std::uint64_t{mebibytes} << 20) & 0xffffffff);
+  return gz;
+}
+
+// A zip bomb of overlapping entries: `entries` members whose data all end in the same kernel
+// of `mebibytes` MiB of zeros. Each member's deflate data is a stored block that quotes the next
+// member's local header, followed by that member's data; the central directory lists them all.
+std::string OverlappingZip(std::size_t entries, std::size_t mebibytes) {
+  struct Entry {
+    std::string name;
+    uLong crc;
+    std::uint64_t packed;
+    std::uint64_t size;
+  };
+  const auto localHeader = [](const Entry& entry) {
+    std::string header("PK\x03\x04", 4);
+    Put16(header, 20);
+    Put16(header, 0);
+    Put16(header, 8);
+    Put16(header, 0);
+    Put16(header, 0x21);
+    Put32(header, entry.crc);
+    Put32(header, entry.packed);
+    Put32(header, entry.size);
+    Put16(header, static_cast<std::uint32_t>(entry.name.size()));
+    Put16(header, 0);
+    return header + entry.name;
+  };
+  const std::string kernel = DeflatedZeros(mebibytes);
+  std::vector<Entry> list(entries);
+  std::vector<std::string> headers(entries);
+  for (std::size_t i = entries; i-- > 0;) {
+    list[i].name = "bombe-" + std::to_string(i) + ".txt";
+    if (i + 1 == entries) {
+      list[i].crc = CrcOfZeros(mebibytes);
+      list[i].packed = kernel.size();
+      list[i].size = std::uint64_t{mebibytes} << 20;
+    } else {
+      const std::string& next = headers[i + 1];
+      const uLong quoted = crc32(0, reinterpret_cast<const Bytef*>(next.data()), static_cast<uInt>(next.size()));
+      list[i].crc = crc32_combine(quoted, list[i + 1].crc, static_cast<z_off_t>(list[i + 1].size));
+      list[i].packed = 5 + next.size() + list[i + 1].packed;
+      list[i].size = next.size() + list[i + 1].size;
+    }
+    headers[i] = localHeader(list[i]);
+  }
+  std::string zip;
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t i = 0; i < entries; ++i) {
+    offsets.push_back(zip.size());
+    zip += headers[i];
+    if (i + 1 < entries) {
+      // A stored block, not the last, holding the next local header.
+      const auto length = static_cast<std::uint32_t>(headers[i + 1].size());
+      zip += '\0';
+      Put16(zip, length);
+      Put16(zip, ~length & 0xffff);
+    }
+  }
+  zip += kernel;
+  const std::uint64_t directory = zip.size();
+  for (std::size_t i = 0; i < entries; ++i) {
+    zip += std::string("PK\x01\x02", 4);
+    Put16(zip, 20);
+    zip += headers[i].substr(4, 26);  // what the local header says, from the version on
+    Put16(zip, 0);                     // no comment
+    Put16(zip, 0);                     // disk
+    Put16(zip, 0);                     // internal attributes
+    Put32(zip, 0);                     // external attributes
+    Put32(zip, offsets[i]);
+    zip += list[i].name;
+  }
+  const std::uint64_t directoryBytes = zip.size() - directory;
+  zip += std::string("PK\x05\x06", 4);
+  Put16(zip, 0);
+  Put16(zip, 0);
+  Put16(zip, static_cast<std::uint32_t>(entries));
+  Put16(zip, static_cast<std::uint32_t>(entries));
+  Put32(zip, directoryBytes);
+  Put32(zip, directory);
+  Put16(zip, 0);
+  return zip;
+}
+
 struct HostileCase {
   const char* name;
   std::string bytes;
@@ -157,6 +285,9 @@ TEST(HostileDecoding, EachHostileFileEndsWithinItsTimeAndTheNextIsScanned) {
       {"kreis.pdf", CyclicPageTree(), {}},
       {"lachen.pdf", XObjectLaughs(), stalled},
       {"aufgeblasen.pdf", InflatingPage(std::size_t{512} << 20), {}},
+      {"nullen.gz", GzippedZeros(10 * 1024), {"mehr als 200-mal so groß", "Zeitlimit", "Speichergrenze"}},
+      {"ueberlappend.zip", OverlappingZip(1000, 1024),
+       {"beschädigt", "mehr als 200-mal so groß", "Zeitlimit", "Speichergrenze"}},
   };
   const testing::TempDir temp;
   for (const HostileCase& c : cases) {
