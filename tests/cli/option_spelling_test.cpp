@@ -30,6 +30,9 @@ TEST(OptionSpelling, EachSpellingMeansTheSameAndNoneSwallowsAPath) {
   const std::string both = "bert@werk.de\nanna@firma.de\n";  // in the order of the files
   const std::string emptyOutput =
       "quorvex-scan: Die Option --output erwartet einen Dateinamen, keinen leeren Text." + std::string(kHelpHint);
+  const std::string deepTimeoutValue =
+      "quorvex-scan: Die Option --deep-timeout erwartet eine ganze Zahl von Sekunden von 1 bis 86.400." +
+      std::string(kHelpHint);
   const struct {
     std::vector<std::string> arguments;  // the two files follow
     std::string out;
@@ -71,6 +74,13 @@ TEST(OptionSpelling, EachSpellingMeansTheSameAndNoneSwallowsAPath) {
       {{"--deep"}, both, "", 0},
       {{"--deep=maybe"}, "", "quorvex-scan: Die Option --deep nimmt keinen Wert an." + std::string(kHelpHint), 2},
       {{"--sort="}, "", "quorvex-scan: Die Option --sort nimmt keinen Wert an." + std::string(kHelpHint), 2},
+      {{"--deep", "--deep-timeout", "5"}, both, "", 0},
+      {{"--deep", "--deep-timeout=86400"}, both, "", 0},
+      {{"--deep-timeout=0"}, "", deepTimeoutValue, 2},
+      {{"--deep-timeout", "86401"}, "", deepTimeoutValue, 2},
+      {{"--deep-timeout=-5"}, "", deepTimeoutValue, 2},
+      {{"--deep-timeout=2s"}, "", deepTimeoutValue, 2},
+      {{"--deep-timeout="}, "", deepTimeoutValue, 2},
       {{"-q"}, both, "", 0},
       {{"--quiet"}, both, "", 0},
       {{"--hidden"}, both, "", 0},
