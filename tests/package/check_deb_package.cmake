@@ -107,7 +107,7 @@ else()
   endif()
 endif()
 
-# The installed command finds the decoder module in the program folder, wherever the package
+# The installed command finds the decoding helper in the program folder, wherever the package
 # is unpacked: a gzipped mail address comes out under --deep, without a warning.
 set(packed "${OUT}/tiefensuche.txt")
 file(WRITE "${packed}" "Kontakt: kunde.nord@example.com\n")
