@@ -186,10 +186,20 @@ std::string EnterSandbox(std::uint64_t memoryBytes) {
 #ifndef QUORVEX_ADDRESS_SANITIZER
   if (!limit(RLIMIT_AS, memoryBytes, memoryBytes)) return std::string("RLIMIT_AS: ") + std::strerror(errno);
 #else
+  // AddressSanitizer reserves terabytes of shadow address space at start, so no address space
+  // limit can be set under it; the test of the memory limit plays the limit there instead.
   (void)memoryBytes;
 #endif
-  // No core files, and no new descriptors of any kind: those it holds are all it needs.
-  if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_NOFILE, 0, 0)) {
+  // No core files, and no new descriptors of any kind: those it holds are all it needs. The
+  // sanitizers' runtime (QUORVEX_SANITIZER_RUNTIME, set by the sanitizer build only) tells
+  // whether memory is readable by writing it into a pipe of its own; there the helper may make
+  // a few pipes, and nothing more.
+#ifdef QUORVEX_SANITIZER_RUNTIME
+  constexpr rlim_t kNewDescriptors = 16;
+#else
+  constexpr rlim_t kNewDescriptors = 0;
+#endif
+  if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_NOFILE, kNewDescriptors, kNewDescriptors)) {
     return std::string("setrlimit: ") + std::strerror(errno);
   }
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return std::string("PR_SET_NO_NEW_PRIVS: ") + std::strerror(errno);
@@ -215,6 +225,11 @@ std::string EnterSandbox(std::uint64_t memoryBytes) {
   for (const int call : allowed) {
     if (seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, call, 0) != 0) return "seccomp_rule_add";
   }
+#ifdef QUORVEX_SANITIZER_RUNTIME
+  for (const int call : {SCMP_SYS(pipe), SCMP_SYS(pipe2)}) {
+    if (seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, call, 0) != 0) return "seccomp_rule_add";
+  }
+#endif
   // Signals only to itself (abort() raises SIGABRT so).
   if (seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(self))) != 0 ||
       seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(self))) != 0) {
