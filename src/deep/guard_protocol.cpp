@@ -25,6 +25,8 @@ bool DecoderReports(std::uint32_t kind) {
     case NoticeKind::Encrypted:
     case NoticeKind::Broken:
     case NoticeKind::HeldBytesLimit:
+    case NoticeKind::HeldBytesPart:
+    case NoticeKind::NestingLimit:
       return true;
     default:
       return false;
