@@ -24,6 +24,7 @@
 #include "deep/guard_protocol.h"
 #include "deep/helper_channel.h"
 #include "deep/helper_sandbox.h"
+#include "deep/view_source.h"
 
 namespace {
 
@@ -110,27 +111,13 @@ class FaultPlayer {
   std::string bytes_;
 };
 
-class HeldBytes final : public ByteSource {
- public:
-  explicit HeldBytes(std::string_view bytes) : rest_(bytes) {}
-  std::ptrdiff_t Read(char* into, std::size_t room, int&) override {
-    const std::size_t count = std::min(room, rest_.size());
-    std::memcpy(into, rest_.data(), count);
-    rest_.remove_prefix(count);
-    return static_cast<std::ptrdiff_t>(count);
-  }
-
- private:
-  std::string_view rest_;
-};
-
 int DecodeOne(Channel& channel, const Request& request, std::uint64_t memoryBytes) {
   ChannelSource source(channel);
   ChannelSink sink(channel);
   if (request.fault == Fault::None) return DecodeHere(request.format, source, sink, request.limits);
   FaultPlayer player(request, memoryBytes);
   if (player.Play(source, sink)) return 0;
-  HeldBytes held(player.Bytes());
+  ViewSource held(player.Bytes());
   return DecodeHere(request.format, held, sink, request.limits);
 }
 

@@ -29,6 +29,7 @@
 #include "deep/decode_here.h"
 #include "deep/guard_protocol.h"
 #include "deep/helper_channel.h"
+#include "deep/view_source.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUORVEX_ADDRESS_SANITIZER 1
@@ -50,22 +51,8 @@ class NullSink final : public TextSink {
   void Report(const Notice&) override {}
 };
 
-class BytesSource final : public ByteSource {
- public:
-  explicit BytesSource(std::string_view bytes) : rest_(bytes) {}
-  std::ptrdiff_t Read(char* into, std::size_t room, int&) override {
-    const std::size_t count = std::min(room, rest_.size());
-    std::memcpy(into, rest_.data(), count);
-    rest_.remove_prefix(count);
-    return static_cast<std::ptrdiff_t>(count);
-  }
-
- private:
-  std::string_view rest_;
-};
-
 void DecodeInMemory(Format format, std::string_view bytes) {
-  BytesSource source(bytes);
+  ViewSource source(bytes);
   NullSink sink;
   DecodeHere(format, source, sink, Limits{});
 }
