@@ -15,8 +15,10 @@ void AppendNumber(std::string& payload, Number value) {
   payload.append(bytes, sizeof(Number));
 }
 
-// The kinds a decoder reports; the others are the program's own words about the helper.
+// The kinds a decoder reports; the others are the program's own words about the helper. The
+// switch names every kind, so a kind added later cannot pass or fail here unnoticed.
 bool DecoderReports(std::uint32_t kind) {
+  if (kind > static_cast<std::uint32_t>(NoticeKind::DecoderCrashed)) return false;
   switch (static_cast<NoticeKind>(kind)) {
     case NoticeKind::DecodedBytesLimit:
     case NoticeKind::DepthLimit:
@@ -28,9 +30,13 @@ bool DecoderReports(std::uint32_t kind) {
     case NoticeKind::HeldBytesPart:
     case NoticeKind::NestingLimit:
       return true;
-    default:
+    case NoticeKind::DecodersMissing:
+    case NoticeKind::TimeLimit:
+    case NoticeKind::MemoryLimit:
+    case NoticeKind::DecoderCrashed:
       return false;
   }
+  return false;
 }
 
 // Format::Compound is the last format.
