@@ -24,6 +24,7 @@ using deep::Format;
 using deep::NoticeKind;
 using deep::guard::Fault;
 using deep::testing::Compress;
+using deep::testing::SourceHost;
 using deep::testing::RecordingSink;
 
 // Every test leaves the helpers as it found them.
@@ -83,31 +84,6 @@ TEST_F(DecodeHelper, AReaderAskedToStopDoesNotWaitForASpinningHelper) {
   EXPECT_TRUE(sink.notices.empty()) << sink.Describe();
   EXPECT_EQ(sink.Addresses(), std::vector<std::string>{"sich@beispiel.de"});
 }
-
-// Writes down every address with where it was found, and every notice.
-class SourceHost : public IntakeHost {
- public:
-  std::vector<std::string> found;  // "address | path | member"
-  std::vector<std::string> notices;
-
-  bool Take(const IntakeEvent& event) override {
-    if (event.kind == IntakeEvent::Kind::Notice) notices.emplace_back(event.text);
-    if (event.kind != IntakeEvent::Kind::Found) return true;
-    for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
-      found.push_back(std::string(event.addresses->At(i)) + " | " + std::string(event.path) + " | " +
-                      std::string(event.addresses->MemberName(event.addresses->MemberOf(i))));
-    }
-    return true;
-  }
-  ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return ReadFailureAnswer::Skip; }
-
-  bool Holds(const std::string& line) const { return std::find(found.begin(), found.end(), line) != found.end(); }
-  std::size_t NoticesAbout(const std::string& path, const std::string& words) const {
-    return static_cast<std::size_t>(std::count_if(notices.begin(), notices.end(), [&](const std::string& notice) {
-      return notice.find("'" + path + "'") != std::string::npos && notice.find(words) != std::string::npos;
-    }));
-  }
-};
 
 struct FaultCase {
   Fault fault;

@@ -26,28 +26,11 @@ namespace quorvex {
 namespace {
 
 using deep::testing::Compress;
+using deep::testing::SourceHost;
 using deep::testing::MakeArchive;
 using deep::testing::MakeDocx;
 using deep::testing::MakeZip;
 using deep::testing::Member;
-
-// Writes down every address with where it was found, and every notice.
-class SourceHost : public IntakeHost {
- public:
-  std::vector<std::string> found;    // "address | path | member"
-  std::vector<std::string> notices;
-
-  bool Take(const IntakeEvent& event) override {
-    if (event.kind == IntakeEvent::Kind::Notice) notices.emplace_back(event.text);
-    if (event.kind != IntakeEvent::Kind::Found) return true;
-    for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
-      found.push_back(std::string(event.addresses->At(i)) + " | " + std::string(event.path) + " | " +
-                      std::string(event.addresses->MemberName(event.addresses->MemberOf(i))));
-    }
-    return true;
-  }
-  ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return ReadFailureAnswer::Skip; }
-};
 
 SourceHost TakeIn(const std::vector<std::string>& paths, bool deep, unsigned jobs) {
   IntakeSettings settings;

@@ -239,4 +239,41 @@ RecordingSink DecodeBytesAs(Format format, std::string_view bytes, const Limits&
   return sink;
 }
 
+std::string AssemblePdf(const std::vector<std::string>& objects) {
+  std::string pdf = "%PDF-1.5\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  return pdf + "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+}
+
+bool SourceHost::Take(const IntakeEvent& event) {
+  if (event.kind == IntakeEvent::Kind::Notice) notices.emplace_back(event.text);
+  if (event.kind != IntakeEvent::Kind::Found) return true;
+  for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
+    found.push_back(std::string(event.addresses->At(i)) + " | " + std::string(event.path) + " | " +
+                    std::string(event.addresses->MemberName(event.addresses->MemberOf(i))));
+  }
+  return true;
+}
+
+bool SourceHost::Holds(const std::string& line) const {
+  return std::find(found.begin(), found.end(), line) != found.end();
+}
+
+std::size_t SourceHost::NoticesAbout(const std::string& path, const std::string& words) const {
+  return static_cast<std::size_t>(std::count_if(notices.begin(), notices.end(), [&](const std::string& notice) {
+    return notice.find("'" + path + "'") != std::string::npos && notice.find(words) != std::string::npos;
+  }));
+}
+
 }  // namespace quorvex::deep::testing

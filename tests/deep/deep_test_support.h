@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "deep/deep_search.h"
+#include "extraction/intake.h"
 
 namespace quorvex::deep::testing {
 
@@ -112,6 +113,25 @@ std::string MakeDocx(std::string_view documentXml);
 std::string MakeOpenDocument(std::string_view mediaType, std::string_view contentXml);
 
 std::string Base64(std::string_view bytes);
+
+// A PDF of the objects numbered from 1 (the catalog first), with a cross-reference table
+// whose offsets are counted, so Poppler reads it without repairs.
+std::string AssemblePdf(const std::vector<std::string>& objects);
+
+// An intake host that writes down every address with where it was found, and every notice;
+// a read failure skips the file.
+class SourceHost : public IntakeHost {
+ public:
+  std::vector<std::string> found;  // "address | path | member"
+  std::vector<std::string> notices;
+
+  bool Take(const IntakeEvent& event) override;
+  ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return ReadFailureAnswer::Skip; }
+
+  bool Holds(const std::string& line) const;
+  // Notices naming the path (quoted) and holding the words.
+  std::size_t NoticesAbout(const std::string& path, const std::string& words) const;
+};
 
 // Decodes bytes of the given format (sniffed when nothing is given) into a fresh sink.
 RecordingSink DecodeBytes(std::string_view bytes, const Limits& limits = {});

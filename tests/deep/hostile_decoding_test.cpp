@@ -18,6 +18,8 @@
 namespace quorvex {
 namespace {
 
+using deep::testing::AssemblePdf;
+
 std::string MailHead(const std::string& contentType) {
   return "From: a@b.de\r\nTo: c@d.de\r\nSubject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=\r\nMessage-ID: <1@b.de>\r\n"
          "MIME-Version: 1.0\r\nContent-Type: " +
@@ -50,24 +52,6 @@ std::string TinyMessages(int count) {
   return mbox;
 }
 
-// A PDF of the given objects (the catalog is object 1), with a cross-reference table.
-std::string Pdf(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t offset : offsets) {
-    const std::string number = std::to_string(offset);
-    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  return pdf + "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-}
-
 std::string Stream(const std::string& dictionary, const std::string& data) {
   return "<<" + dictionary + "/Length " + std::to_string(data.size()) + ">>stream\n" + data + "\nendstream";
 }
@@ -76,7 +60,7 @@ constexpr const char* kFont = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>";
 
 // A page tree whose node lists itself among its kids.
 std::string CyclicPageTree() {
-  return Pdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[2 0 R 3 0 R]/Count 2>>",
+  return AssemblePdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[2 0 R 3 0 R]/Count 2>>",
               "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R/Resources<</Font<</F1 5 0 R>>>>>>",
               Stream("", "BT /F1 12 Tf 10 100 Td (kreis@pdf.de) Tj ET"), kFont});
 }
@@ -100,7 +84,7 @@ std::string XObjectLaughs() {
                std::to_string(first + kLevels) + " 0 R>>>>/Contents " + std::to_string(first + kLevels + 1) +
                " 0 R>>";
   objects.push_back(Stream("", "/X Do"));
-  return Pdf(objects);
+  return AssemblePdf(objects);
 }
 
 // A page whose content stream inflates to `bytes` blanks.
@@ -122,7 +106,7 @@ std::string InflatingPage(std::size_t bytes) {
     } while (stream.avail_out == 0);
   }
   deflateEnd(&stream);
-  return Pdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+  return AssemblePdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
               "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
               Stream("/Filter/FlateDecode", packed)});
 }

@@ -23,29 +23,9 @@ namespace {
 using testing::DecodeBytes;
 using testing::DecodeBytesAs;
 using testing::MakeZip;
+using testing::AssemblePdf;
 using testing::RecordingSink;
 using Addresses = std::vector<std::string>;
-
-// The objects numbered from 1, with a cross-reference table whose offsets are counted, so
-// poppler reads it without repairs.
-std::string AssemblePdf(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.5\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
-}
 
 // A PDF of one page per text, each shown in Helvetica.
 std::string MakePdf(const std::vector<std::string>& pageTexts) {
