@@ -81,14 +81,15 @@ endfunction()
 
 # The pages are German, as every text of the program is. They go to the place of untranslated
 # pages, where man finds them in every locale: there is no other language to fall back to.
-quorvex_install_gzipped(${PROJECT_SOURCE_DIR}/docs/man/quorvex-scan.1.in quorvex-scan.1 ${CMAKE_INSTALL_MANDIR}/man1)
+# quorvex-scan's page is made from its option table when it is built (src/cli), gzipped there.
+install(FILES ${PROJECT_BINARY_DIR}/generated/quorvex-scan.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(TARGET quorvex)
   quorvex_install_gzipped(${PROJECT_SOURCE_DIR}/docs/man/quorvex.1.in quorvex.1 ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# Completion of quorvex-scan's options. The window takes nothing but paths, which every shell
-# completes by itself, so it needs none.
-set(completion_sources ${PROJECT_SOURCE_DIR}/resources/completion)
+# Completion of quorvex-scan's options, made from its option table when it is built. The
+# window takes nothing but paths, which every shell completes by itself, so it needs none.
+set(completion_sources ${PROJECT_BINARY_DIR}/generated/completion)
 install(FILES ${completion_sources}/quorvex-scan.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvex-scan)
 install(FILES ${completion_sources}/_quorvex-scan DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)

@@ -9,7 +9,9 @@ namespace quorvex::cli_text {
 
 inline constexpr std::string_view kProgramName = "quorvex-scan";
 
-inline constexpr std::string_view kHelp =
+// The help is made from the option table when the program is built (option_docs.h): this
+// text, "Optionen:", an entry for each option, then kHelpEnd.
+inline constexpr std::string_view kHelpStart =
     "Aufruf: quorvex-scan [Optionen] PFAD ...\n"
     "        quorvex-scan [Optionen] --files-from LISTE\n"
     "\n"
@@ -19,52 +21,9 @@ inline constexpr std::string_view kHelp =
     "wie die Pfade, die man zusammen auf die Liste des Fensters von Quorvex zieht. \"-\"\n"
     "liest die Standardeingabe; eine Pipe, ein FIFO oder ein Gerät als Pfad wird bis zu\n"
     "seinem Ende gelesen.\n"
-    "\n"
-    "Optionen:\n"
-    "  -o, --output DATEI     die Liste in DATEI schreiben wie \"Liste sichern\" im Fenster:\n"
-    "                         neueste Adresse oben, jede Zeile mit CR LF beendet; eine\n"
-    "                         vorhandene Datei wird ersetzt und behält ihre Rechte; \"-\"\n"
-    "                         ist die Standardausgabe. Abgelehnt wird eine DATEI, die auch\n"
-    "                         durchsucht wird oder weitere harte Verknüpfungen hat\n"
-    "      --csv              mit -o: als CSV-Datei mit der Kopfzeile \"E-Mail-Adresse\"\n"
-    "      --sort             aufsteigend sortiert, erst nach dem Durchsuchen ausgeben\n"
-    "  -d, --deep             Tiefensuche: auch in Mail-Teilen, Archiven, Office-Dateien,\n"
-    "                         PDF und UTF-16-Text suchen\n"
-    "      --rules REGELN     welche Adressen gelten: klassisch (Vorgabe: a-z, 0-9, \".\",\n"
-    "                         \"-\", \"_\" und 252 Endungen) oder heute (alle Endungen von\n"
-    "                         heute wie .eu, .gov, .berlin, \"+\" und Umlaute; eine Adresse\n"
-    "                         ganz oder gar nicht; Nachrichtenkennungen zählen nicht)\n"
-    "      --deep-timeout SEKUNDEN\n"
-    "                         Tiefensuche: höchstens so lange an einer Datei entpacken\n"
-    "                         (Vorgabe: 30), dann mit einer Warnung zur nächsten\n"
-    "      --with-source      hinter jeder Adresse, durch Tabulatoren getrennt, die Datei\n"
-    "                         und, in einem Archiv, den Eintrag, wo sie zuerst stand\n"
-    "      --json             jede Adresse als JSON-Objekt mit \"address\", \"path\" und,\n"
-    "                         in einem Archiv, \"member\"\n"
-    "      --contains TEXT    nur Adressen, die TEXT enthalten; mehrmals angegeben: die\n"
-    "                         einen der Texte enthalten\n"
-    "      --exclude TEXT     keine Adressen, die TEXT enthalten; auch mehrmals\n"
-    "                         (Leerzeichen am Rand zählen nicht, Groß-/Kleinschreibung\n"
-    "                         ebenfalls nicht; ein leerer TEXT filtert nichts)\n"
-    "      --files-from LISTE weitere Pfade aus der Datei LISTE lesen, \"-\" liest die\n"
-    "                         Standardeingabe; ein Pfad je Zeile, oder durch Nullzeichen\n"
-    "                         getrennt wie bei find -print0 (wird selbst erkannt); auch\n"
-    "                         mehrmals, die Listen der Reihe nach\n"
-    "      --hidden           in Verzeichnissen auch Namen durchsuchen, die mit \".\"\n"
-    "                         beginnen (etwa die Ordner von Maildir++)\n"
-    "  -j, --jobs N           N Dateien zugleich lesen und durchsuchen (Vorgabe: so viele\n"
-    "                         wie Prozessoren); das Ergebnis ist dasselbe wie mit -j 1\n"
-    "      --line-buffered    jede Zeile sofort ausgeben, auch in eine Pipe oder Datei\n"
-    "                         (Vorgabe, wenn die Standardausgabe ein Terminal ist)\n"
-    "      --progress         den Fortschritt auf der Standardfehlerausgabe zeigen\n"
-    "                         (Vorgabe, wenn diese ein Terminal ist)\n"
-    "      --no-progress      keinen Fortschritt zeigen\n"
-    "  -q, --quiet            keine Meldungen zu einzelnen Pfaden und Dateien; der\n"
-    "                         Rückgabewert sagt, ob etwas nicht gelesen werden konnte\n"
-    "      --stats            am Ende eine Übersicht auf der Standardfehlerausgabe:\n"
-    "                         Dateien, Bytes, Adressen, übersprungene Pfade, Dauer\n"
-    "  -h, --help             diese Hilfe zeigen\n"
-    "  -V, --version          die Versionsnummer zeigen\n"
+    "\n";
+
+inline constexpr std::string_view kHelpEnd =
     "\n"
     "Eine Option mit \"=\" nimmt genau den Wert dahinter, auch einen leeren\n"
     "(--contains= filtert nichts, -o \"\" ist ein falscher Aufruf).\n"
@@ -96,6 +55,10 @@ inline constexpr std::string_view kNoPathGiven = "Kein Pfad angegeben.";
 inline constexpr std::string_view kCsvNeedsOutput = "--csv wirkt nur zusammen mit -o DATEI.";
 inline constexpr std::string_view kSourceFormsExclusive = "--with-source und --json schließen einander aus.";
 inline constexpr std::string_view kJsonNotCsv = "--json und --csv schließen einander aus.";
+inline constexpr std::string_view kFormatWithOlderFlags =
+    "--format schließt --csv, --with-source und --json aus; das Format ist mit --format allein anzugeben.";
+// %1 the formats, separated by commas.
+inline constexpr std::string_view kFormatValueTemplate = "Die Option --format erwartet eines dieser Formate: %1.";
 inline constexpr std::string_view kUnknownOptionTemplate = "Unbekannte Option: %1";
 inline constexpr std::string_view kOptionValueTemplate = "Die Option %1 erwartet genau einen Wert.";
 inline constexpr std::string_view kJobsValueTemplate = "Die Option --jobs erwartet eine ganze Zahl von 1 bis %1.";

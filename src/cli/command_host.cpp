@@ -3,7 +3,6 @@
 #include "cli/command_host.h"
 
 #include "cli/cli_texts.h"
-#include "cli/source_lines.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
 
@@ -13,8 +12,7 @@ bool CommandHost::Take(const IntakeEvent& event) {
   switch (event.kind) {
     case IntakeEvent::Kind::Found:
       addressesFound_ += event.addresses->Size();
-      return WriteNewRows(
-          found_.AddAddresses(*event.addresses, lines_ == ScanOptions::Lines::Addresses ? "" : event.path));
+      return WriteNewRows(found_.AddAddresses(*event.addresses, format_.needsSources ? event.path : ""));
     case IntakeEvent::Kind::Refused:
       ClearProgress();
       diagnostics_.StopMessage(std::string(event.text));
@@ -35,32 +33,31 @@ bool CommandHost::Take(const IntakeEvent& event) {
   return true;
 }
 
+bool CommandHost::BeginStream() {
+  if (stream_ == nullptr) return true;
+  written_.clear();
+  sink_->Begin(written_);
+  return written_.empty() || stream_->Write(written_);
+}
+
+bool CommandHost::EndStream() {
+  if (stream_ == nullptr) return true;
+  written_.clear();
+  sink_->End(written_);
+  return written_.empty() || stream_->Write(written_);
+}
+
 bool CommandHost::WriteNewRows(std::size_t count) {
   if (stream_ == nullptr || count == 0) return !StopRequested();
   // On a terminal that also shows the progress line, an address would be written onto it.
   if (progressSharesOutput_) ClearProgress();
   // While the list is unsorted, the new rows are its top rows, the newest on top.
   for (std::size_t position = count; position-- > 0;) {
-    const bool written = lines_ == ScanOptions::Lines::Addresses ? stream_->WriteLine(found_.RowText(position))
-                                                                 : stream_->WriteLine(lineMaker_.Line(found_, position));
-    if (!written) return false;
+    written_.clear();
+    sink_->Row(written_, RowOf(found_, position));
+    if (!stream_->Write(written_)) return false;
   }
   return true;
-}
-
-std::string OutputLines::Line(const AddressList& list, std::size_t position) {
-  const std::string_view address = list.RowText(position);
-  if (lines_ == ScanOptions::Lines::Addresses) return std::string(address);
-  const std::string_view path = list.RowPath(position);
-  const std::string_view member = list.RowMember(position);
-  const bool json = lines_ == ScanOptions::Lines::Json;
-  if (!tailMade_ || path != path_ || member != member_) {
-    path_.assign(path);
-    member_.assign(member);
-    tail_ = json ? JsonTail(path, member) : SourceTail(path, member);
-    tailMade_ = true;
-  }
-  return (json ? JsonHead(address) : std::string(address)) + tail_;
 }
 
 ReadFailureAnswer CommandHost::AskReadFailure(const ReadFailure& failure) {

@@ -3,9 +3,10 @@
 #pragma once
 // The command takes an intake in: new addresses go into the list (and, while streaming, are
 // written at once), messages go to standard error, and a read failure is answered "skip".
-// Where each address was found is kept only when the lines are to say it.
+// Where each address was found is kept only when the format writes it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,38 +17,29 @@
 #include "cli/progress_line.h"
 #include "extraction/address_list.h"
 #include "extraction/intake_host.h"
+#include "extraction/list_writer.h"
 
 namespace quorvex::cli {
-
-// Rows of the list as output lines in the form asked for. What follows the address (the
-// escaped path and member chain) is made once per source: a file's rows come one after
-// another, and escaping the path again for each row cost a twentieth of a whole run.
-class OutputLines {
- public:
-  explicit OutputLines(ScanOptions::Lines lines) : lines_(lines) {}
-  std::string Line(const AddressList& list, std::size_t position);
-
- private:
-  ScanOptions::Lines lines_;
-  std::string path_;
-  std::string member_;
-  std::string tail_;
-  bool tailMade_ = false;
-};
 
 class CommandHost final : public IntakeHost {
  public:
   // stream: where each new address is written as soon as it is found; null to only collect.
   // progress: where the progress is shown; null for none. progressSharesOutput: the stream
   // goes to the same terminal as the progress line.
-  CommandHost(AddressList& found, ScanOptions::Lines lines, OutputStream* stream, Diagnostics& diagnostics,
+  // format: what the stream gets, and whether sources and names are kept.
+  CommandHost(AddressList& found, ListFormat format, OutputStream* stream, Diagnostics& diagnostics,
               ProgressLine* progress, bool progressSharesOutput = false)
       : found_(found),
-        lines_(lines),
+        format_(FormatOf(format)),
+        sink_(format_.make(Destination::Stream)),
         stream_(stream),
         diagnostics_(diagnostics),
         progress_(progress),
         progressSharesOutput_(progressSharesOutput) {}
+
+  // What the stream's format writes before the first row and after the last (a CSV header).
+  bool BeginStream();
+  bool EndStream();
 
   bool Take(const IntakeEvent& event) override;
   ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override;
@@ -67,8 +59,9 @@ class CommandHost final : public IntakeHost {
   void ClearProgress();
 
   AddressList& found_;
-  const ScanOptions::Lines lines_;
-  OutputLines lineMaker_{lines_};
+  const FormatInfo& format_;
+  std::unique_ptr<ListSink> sink_;
+  std::string written_;  // one row's bytes, its room kept
   OutputStream* stream_;
   Diagnostics& diagnostics_;
   ProgressLine* progress_;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cli/cli_texts.h"
+#include "cli/option_table.h"
 #include "util/amount_text.h"
 #include "util/message_text.h"
 #include "util/visible_bytes.h"
@@ -81,6 +82,82 @@ CLI::Option* Repeatable(CLI::Option* option) {
   return option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
+// What the parser stores for one option of the table.
+struct OptionSlot {
+  bool given = false;              // a flag
+  std::string value;               // an option taken once, or the last time
+  std::vector<std::string> values; // an option taken each time
+  CLI::Option* option = nullptr;
+};
+
+std::string CliNames(const OptionSpec& spec) {
+  std::string names;
+  if (spec.shortName != '\0') {
+    names += '-';
+    names += spec.shortName;
+    names += ',';
+  }
+  names += "--";
+  names += spec.longName;
+  return names;
+}
+
+// Every option of the table, with the storage it fills.
+std::vector<OptionSlot> RegisterOptions(CLI::App& app) {
+  std::vector<OptionSlot> slots(Options().size());
+  for (const OptionSpec& spec : Options()) {
+    OptionSlot& slot = slots[static_cast<std::size_t>(spec.id)];
+    const std::string names = CliNames(spec);
+    if (spec.value == ValueKind::None) {
+      slot.option = app.add_flag(names, slot.given);
+    } else if (spec.takes == Takes::Each) {
+      slot.option = Repeatable(app.add_option(names, slot.values));
+    } else if (spec.takes == Takes::Last) {
+      // Given twice, the last counts, as with make and other tools.
+      slot.option = app.add_option(names, slot.value)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    } else {
+      slot.option = app.add_option(names, slot.value);
+    }
+  }
+  return slots;
+}
+
+std::string FormatNames() {
+  std::string names;
+  for (const FormatInfo& format : ListFormats()) {
+    if (format.commandName.empty()) continue;
+    if (!names.empty()) names += ", ";
+    names += format.commandName;
+  }
+  return names;
+}
+
+// The format asked for by --format or by the older flags; an error text when they disagree.
+std::optional<std::string> ChooseFormat(const std::vector<OptionSlot>& slots, ScanOptions& options) {
+  const auto given = [&](OptionId id) { return slots[static_cast<std::size_t>(id)].option->count() > 0; };
+  const bool csv = given(OptionId::Csv);
+  const bool withSource = given(OptionId::WithSource);
+  const bool json = given(OptionId::Json);
+  if (given(OptionId::Format)) {
+    if (csv || withSource || json) return std::string(cli_text::kFormatWithOlderFlags);
+    const FormatInfo* format = FormatNamed(slots[static_cast<std::size_t>(OptionId::Format)].value);
+    if (format == nullptr) return FormatMessageText(cli_text::kFormatValueTemplate, {FormatNames()});
+    options.format = format->id;
+    return std::nullopt;
+  }
+  if (csv && !options.outputFile) return std::string(cli_text::kCsvNeedsOutput);
+  if (withSource && json) return std::string(cli_text::kSourceFormsExclusive);
+  if (json && csv) return std::string(cli_text::kJsonNotCsv);
+  if (withSource) {
+    options.format = csv ? ListFormat::SourcesCsv : ListFormat::SourceLines;
+  } else if (json) {
+    options.format = ListFormat::Json;
+  } else if (csv) {
+    options.format = ListFormat::Csv;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -88,41 +165,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.set_help_flag();  // the German help is our own
   app.allow_extras();   // unknown options are reported in German below
 
-  bool help = false;
-  bool version = false;
-  std::string outputFile;
   CommandLine result;
   ScanOptions& options = result.options;
-
-  app.add_flag("-h,--help", help);
-  app.add_flag("-V,--version", version);
-  const CLI::Option* output = app.add_option("-o,--output", outputFile);
-  Repeatable(app.add_option("--files-from", options.filesFrom));
-  const CLI::Option* contains = Repeatable(app.add_option("--contains", options.mustContain));
-  const CLI::Option* exclude = Repeatable(app.add_option("--exclude", options.mustNotContain));
-  app.add_flag("--sort", options.sort);
-  app.add_flag("--csv", options.csv);
-  app.add_flag("-d,--deep", options.deep);
-  std::string rulesText;
-  const CLI::Option* rules = app.add_option("--rules", rulesText);
-  app.add_flag("--hidden", options.hidden);
-  app.add_flag("-q,--quiet", options.quiet);
-  app.add_flag("--stats", options.stats);
-  app.add_flag("--line-buffered", options.lineBuffered);
-  std::string deepTimeoutText;
-  const CLI::Option* deepTimeout = app.add_option("--deep-timeout", deepTimeoutText);
-  bool withSource = false;
-  bool json = false;
-  app.add_flag("--with-source", withSource);
-  app.add_flag("--json", json);
-  std::string jobsText;
-  // Given twice, the last counts, as with make and other tools.
-  const CLI::Option* jobs =
-      app.add_option("-j,--jobs", jobsText)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  bool progress = false;
-  bool noProgress = false;
-  const CLI::Option* progressOption = app.add_flag("--progress", progress);
-  const CLI::Option* noProgressOption = app.add_flag("--no-progress", noProgress);
+  std::vector<OptionSlot> slots = RegisterOptions(app);
+  const auto slot = [&slots](OptionId id) -> OptionSlot& { return slots[static_cast<std::size_t>(id)]; };
   app.add_option("paths", options.paths);
 
   std::vector<std::string> arguments;
@@ -136,11 +182,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     return Translated(error);
   }
-  if (help) {
+  if (slot(OptionId::Help).given) {
     result.action = CommandLine::Action::ShowHelp;
     return result;
   }
-  if (version) {
+  if (slot(OptionId::Version).given) {
     result.action = CommandLine::Action::ShowVersion;
     return result;
   }
@@ -153,11 +199,30 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (separator != extras.end()) options.paths.insert(options.paths.end(), separator + 1, extras.end());
 
-  if (output->count() > 0) {
+  if (slot(OptionId::Output).option->count() > 0) {
     // An empty name is a mistake in the calling script, never a file to replace.
-    if (outputFile.empty()) return UsageError(std::string(cli_text::kEmptyOutputName));
-    options.outputFile = outputFile;
+    if (slot(OptionId::Output).value.empty()) return UsageError(std::string(cli_text::kEmptyOutputName));
+    options.outputFile = slot(OptionId::Output).value;
   }
+  options.filesFrom = slot(OptionId::FilesFrom).values;
+  options.mustContain = slot(OptionId::Contains).values;
+  options.mustNotContain = slot(OptionId::Exclude).values;
+  options.sort = slot(OptionId::Sort).given;
+  options.deep = slot(OptionId::Deep).given;
+  options.hidden = slot(OptionId::Hidden).given;
+  options.quiet = slot(OptionId::Quiet).given;
+  options.stats = slot(OptionId::Stats).given;
+  options.lineBuffered = slot(OptionId::LineBuffered).given;
+  const CLI::Option* contains = slot(OptionId::Contains).option;
+  const CLI::Option* exclude = slot(OptionId::Exclude).option;
+  const CLI::Option* jobs = slot(OptionId::Jobs).option;
+  const CLI::Option* rules = slot(OptionId::Rules).option;
+  const CLI::Option* deepTimeout = slot(OptionId::DeepTimeout).option;
+  const CLI::Option* progressOption = slot(OptionId::Progress).option;
+  const CLI::Option* noProgressOption = slot(OptionId::NoProgress).option;
+  const std::string& jobsText = slot(OptionId::Jobs).value;
+  const std::string& rulesText = slot(OptionId::Rules).value;
+  const std::string& deepTimeoutText = slot(OptionId::DeepTimeout).value;
   // Given with an empty text, the box is ticked but filters nothing, as in the window.
   if (contains->count() > 0 && options.mustContain.empty()) options.mustContain.emplace_back();
   if (exclude->count() > 0 && options.mustNotContain.empty()) options.mustNotContain.emplace_back();
@@ -189,11 +254,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     options.progress = *last == progressOption;
   }
   if (options.paths.empty() && options.filesFrom.empty()) return UsageError(std::string(cli_text::kNoPathGiven));
-  if (options.csv && !options.outputFile) return UsageError(std::string(cli_text::kCsvNeedsOutput));
-  if (withSource && json) return UsageError(std::string(cli_text::kSourceFormsExclusive));
-  if (json && options.csv) return UsageError(std::string(cli_text::kJsonNotCsv));
-  if (withSource) options.lines = ScanOptions::Lines::WithSource;
-  if (json) options.lines = ScanOptions::Lines::Json;
+  if (const std::optional<std::string> refused = ChooseFormat(slots, options)) return UsageError(*refused);
   return result;
 }
 

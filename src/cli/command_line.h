@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extraction/address_rules.h"
+#include "extraction/list_writer.h"
 
 namespace quorvex::cli {
 
@@ -19,7 +20,6 @@ struct ScanOptions {
   std::vector<std::string> mustNotContain;
   std::optional<std::string> outputFile;     // never empty
   bool sort = false;
-  bool csv = false;
   unsigned jobs = 0;                         // 0: one per processor
   std::optional<bool> progress;              // not given: shown when standard error is a terminal
   bool deep = false;                         // deep search
@@ -29,10 +29,8 @@ struct ScanOptions {
   bool stats = false;                        // a summary on standard error at the end
   bool lineBuffered = false;                 // each line written at once, whatever the output is
   unsigned deepTimeout = 0;                  // seconds per file for its decoder; 0: the default
-  // What each output line holds besides the address: nothing, where it was found as tab-separated
-  // fields, or all of it as one JSON object.
-  enum class Lines { Addresses, WithSource, Json };
-  Lines lines = Lines::Addresses;
+  // How the list is written (--format, or the older --csv, --with-source and --json).
+  ListFormat format = ListFormat::Text;
 };
 
 struct CommandLine {

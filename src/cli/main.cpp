@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/cli_texts.h"
+#include "cli/generated_help.h"
 #include "cli/command_line.h"
 #include "cli/message_line.h"
 #include "cli/scan_command.h"

@@ -22,6 +22,13 @@ bool OutputStream::WriteLine(std::string_view line) {
   return true;
 }
 
+bool OutputStream::Write(std::string_view bytes) {
+  if (Failed()) return false;
+  buffer_.append(bytes);
+  if (flushEachLine_ || buffer_.size() >= kBlockSize) return Flush();
+  return true;
+}
+
 bool OutputStream::Flush() {
   if (!Failed() && !WriteFully(fd_, buffer_, errorNumber_) && errorNumber_ == 0) errorNumber_ = EIO;
   buffer_.clear();

@@ -17,6 +17,8 @@ class OutputStream {
 
   // Appends the line and a LF. False once writing has failed; nothing is written after that.
   bool WriteLine(std::string_view line);
+  // Bytes as they are, whole lines with their own ends; flushed as WriteLine is.
+  bool Write(std::string_view bytes);
   bool Flush();
 
   bool Failed() const noexcept { return errorNumber_ != 0; }

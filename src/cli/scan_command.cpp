@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <climits>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@
 #include "deep/decode_helper.h"
 #include "extraction/address_list.h"
 #include "extraction/intake.h"
-#include "extraction/list_export.h"
+#include "extraction/list_writer.h"
 #include "util/file_io.h"
 #include "util/message_text.h"
 #include "util/visible_bytes.h"
@@ -73,42 +74,38 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   return settings;
 }
 
-// Ascending byte order, as the window's list sorts.
-void WriteSorted(AddressList& found, const ScanOptions& options, OutputStream& out) {
+// The list in the format, in the order asked for, to standard output: row by row, so a long
+// list is never held twice.
+void WriteRows(const AddressList& found, ListFormat format, RowOrder order, OutputStream& out) {
+  const std::unique_ptr<ListSink> sink = FormatOf(format).make(Destination::Stream);
+  std::string written;
+  sink->Begin(written);
+  if (!out.Write(written)) return;
+  const std::size_t rowCount = found.RowCount();
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    written.clear();
+    sink->Row(written, RowOf(found, order == RowOrder::AsFound ? rowCount - 1 - i : i));
+    if (!out.Write(written)) return;
+  }
+  written.clear();
+  sink->End(written);
+  out.Write(written);
+}
+
+// Sorted: the list's rows from the top once sorting is on; otherwise in the order found.
+RowOrder OrderOnOutput(AddressList& found, const ScanOptions& options) {
+  if (!options.sort) return RowOrder::AsFound;
   found.SetSorting(true);
-  OutputLines lines(options.lines);
-  for (std::size_t position = 0; position < found.RowCount(); ++position) {
-    if (!out.WriteLine(lines.Line(found, position))) return;
-  }
+  return RowOrder::ListFromTop;
 }
 
-// In the order found: the list's rows from the bottom.
-void WriteInOrderFound(AddressList& found, const ScanOptions& options, OutputStream& out) {
-  OutputLines lines(options.lines);
-  for (std::size_t i = found.RowCount(); i-- > 0;) {
-    if (!out.WriteLine(lines.Line(found, i))) return;
-  }
-}
-
-// The lines standard output would have got: in the order found (the list's rows from the
-// bottom), or sorted.
-std::string OutputContent(const AddressList& found, const ScanOptions& options) {
-  std::string content;
-  OutputLines lines(options.lines);
-  for (std::size_t i = 0; i < found.RowCount(); ++i) {
-    content += lines.Line(found, options.sort ? i : found.RowCount() - 1 - i);
-    content += '\n';
-  }
-  return content;
-}
-
-// The file's content: the window's list file (plain or CSV), its CSV with sources, or the lines
-// with sources that standard output would have got.
+// The file's content, as the window would save the list after the same drop: newest on top,
+// or sorted; the formats that stand for standard output's lines hold them in the same order.
 std::string ListFileContent(AddressList& found, const ScanOptions& options) {
   if (options.sort) found.SetSorting(true);
-  if (options.lines == ScanOptions::Lines::Addresses) return BuildListFileContent(found, options.csv);
-  if (options.csv) return BuildSourcesCsvContent(found);
-  return OutputContent(found, options);
+  const RowOrder order =
+      !options.sort && FormatOf(options.format).fileInFoundOrder ? RowOrder::AsFound : RowOrder::ListFromTop;
+  return ListContent(found, options.format, Destination::File, order);
 }
 
 // The rows entered the list in the order they were found, as if added one by one, so the
@@ -116,6 +113,18 @@ std::string ListFileContent(AddressList& found, const ScanOptions& options) {
 void WriteListFile(AddressList& found, const ScanOptions& options, Diagnostics& diagnostics) {
   const std::string problem = WriteToOutputTarget(*options.outputFile, ListFileContent(found, options));
   if (!problem.empty()) diagnostics.Problem(problem);
+}
+
+// Standard output gets what was found when -o's file stays as it was: the lines that stand for
+// the file's format (the addresses for a CSV of them, the lines with sources for the CSV with
+// sources), or the format itself.
+ListFormat StandInFormat(const ScanOptions& options) {
+  if (!options.outputFile) return options.format;
+  switch (options.format) {
+    case ListFormat::Csv: return ListFormat::Text;
+    case ListFormat::SourcesCsv: return ListFormat::SourceLines;
+    default: return options.format;
+  }
 }
 
 // The given paths and those of the lists, in order; false (with the message said) when a list
@@ -193,15 +202,9 @@ bool TakeInUntilSignal(Intake& intake, const std::vector<std::string>& paths, Co
 
 // After a signal: everything found goes out, an -o file stays as it was, and the process ends
 // at once, without waiting for readers that may hang on a stream.
-[[noreturn]] void EndInterrupted(AddressList& found, const ScanOptions& options, OutputStream& out,
+[[noreturn]] void EndInterrupted(AddressList& found, const ScanOptions& options, bool streamed, OutputStream& out,
                                  Diagnostics& diagnostics, const RunSummary& summary, int signal) {
-  if (options.outputFile || options.sort) {
-    if (options.sort) {
-      WriteSorted(found, options, out);
-    } else {
-      WriteInOrderFound(found, options, out);
-    }
-  }
+  if (!streamed) WriteRows(found, StandInFormat(options), OrderOnOutput(found, options), out);
   out.Flush();
   if (options.stats) diagnostics.Write(summary.Text());
   diagnostics.Write(options.outputFile
@@ -236,12 +239,13 @@ ExitStatus RunScan(const ScanOptions& options) {
   }
 
   OutputStream out(STDOUT_FILENO, options.lineBuffered || ::isatty(STDOUT_FILENO) == 1);
-  const bool streaming = !options.outputFile && !options.sort;
+  const bool streaming = !options.outputFile && !options.sort && FormatOf(options.format).streams;
   AddressList found;
   std::optional<ProgressLine> progress;
   if (options.progress.value_or(::isatty(STDERR_FILENO) == 1)) progress.emplace(STDERR_FILENO);
-  CommandHost host(found, options.lines, streaming ? &out : nullptr, diagnostics, progress ? &*progress : nullptr,
+  CommandHost host(found, options.format, streaming ? &out : nullptr, diagnostics, progress ? &*progress : nullptr,
                    ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
+  host.BeginStream();
   Intake intake(SettingsOf(options));
   bool completed = true;
   if (SettingsOf(options).jobs <= 1) {
@@ -259,13 +263,16 @@ ExitStatus RunScan(const ScanOptions& options) {
   if (!completed) {
     // What the readers found beyond the point reached goes out too, after it.
     intake.HandOnReadAhead(host);
-    EndInterrupted(found, options, out, diagnostics, summaryNow(), interrupts.Signal());
+    host.EndStream();
+    EndInterrupted(found, options, streaming, out, diagnostics, summaryNow(), interrupts.Signal());
   }
 
   if (options.outputFile) {
     WriteListFile(found, options, diagnostics);
-  } else if (options.sort) {
-    WriteSorted(found, options, out);
+  } else if (streaming) {
+    host.EndStream();
+  } else {
+    WriteRows(found, options.format, OrderOnOutput(found, options), out);
   }
   out.Flush();
   if (out.Failed() && !out.ReaderGone()) {

@@ -20,7 +20,8 @@ bool HasCapitals(std::string_view text) {
 
 }  // namespace
 
-AddressList::AddressList(const AddressList& other) : sources_(other.sources_), sortingOn_(other.sortingOn_) {
+AddressList::AddressList(const AddressList& other)
+    : sources_(other.sources_), names_(other.names_), sortingOn_(other.sortingOn_) {
   rows_.Reserve(other.rows_.size());
   for (const Row& row : other.rows_) rows_.push_back(Row{set_.Insert(row.text.View()), row.source});
 }
@@ -160,6 +161,12 @@ void AddressList::Clear() noexcept {
   rows_ = BlockArray<Row>();
   set_.Clear();
   sources_.Clear();
+  names_.clear();
+}
+
+void AddressList::NameAddress(std::string_view address, std::string_view name) {
+  if (name.empty() || names_.find(address) != names_.end() || !Contains(address)) return;
+  names_.emplace(std::string(address), std::string(name));
 }
 
 std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_t position)>& isMarked) {
@@ -177,6 +184,11 @@ std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_
   for (std::size_t index = 0; index < count; ++index) {
     const std::size_t position = sortingOn_ ? index : count - 1 - index;
     if (!marked[position]) kept.push_back(rows_[index]);
+  }
+  if (!names_.empty()) {
+    for (std::size_t position = 0; position < count; ++position) {
+      if (marked[position]) names_.erase(std::string(RowText(position)));
+    }
   }
   set_.KeepOnly(kept, &Row::text);
   rows_ = std::move(kept);

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "extraction/address_batch.h"
@@ -64,6 +65,16 @@ class AddressList {
   std::string_view RowPath(std::size_t position) const { return sources_.PathOf(SourceOf(position)); }
   std::string_view RowMember(std::size_t position) const { return sources_.MemberOf(SourceOf(position)); }
   SourceTable& Sources() noexcept { return sources_; }
+  // The display name found with the row's address ("" when none was).
+  std::string_view RowName(std::size_t position) const {
+    if (names_.empty()) return {};
+    const auto found = names_.find(RowText(position));
+    return found == names_.end() ? std::string_view() : std::string_view(found->second);
+  }
+  // Names the row of the address (lower-case, as a batch holds it), unless it has a name
+  // already: the first name seen for an address stays, as its source does. A name for an
+  // address the list does not hold is not kept.
+  void NameAddress(std::string_view address, std::string_view name);
 
   // Removes every row at once.
   void Clear() noexcept;
@@ -103,6 +114,12 @@ class AddressList {
   BlockArray<Row> rows_;
   AddressSet set_;
   SourceTable sources_;
+  // Few rows have a name, and most runs ask for none: only the named ones are kept, by address.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> names_;
   std::vector<Row> added_;          // a batch's new rows before they are merged in
   std::vector<std::string> keys_;   // scratch for addresses that hold capitals
   std::vector<std::uint32_t> members_;  // scratch: a batch's member numbers in sources_

@@ -7,14 +7,13 @@
 #include <iterator>
 
 #include "extraction/address_list.h"
+#include "extraction/list_writer.h"
 #include "util/messages.h"
 #include "util/paths.h"
 
 namespace quorvex {
 
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Zero-padded to the width; a wider value keeps all its digits.
 void AppendPadded(std::string& out, int value, std::size_t width) {
@@ -36,23 +35,7 @@ LocalDateTime SystemClock::Now() const {
 }
 
 std::string BuildListFileContent(const AddressList& list, bool csv) {
-  const std::size_t rowCount = list.RowCount();
-  std::size_t size = csv ? text::kCsvHeader.size() + kLineEnd.size() : 0;
-  for (std::size_t position = 0; position < rowCount; ++position) {
-    size += list.RowText(position).size() + kLineEnd.size();
-  }
-
-  std::string content;
-  content.reserve(size);
-  if (csv) {
-    content += text::kCsvHeader;
-    content += kLineEnd;
-  }
-  for (std::size_t position = 0; position < rowCount; ++position) {
-    content += list.RowText(position);
-    content += kLineEnd;
-  }
-  return content;
+  return ListContent(list, csv ? ListFormat::Csv : ListFormat::Text, Destination::File);
 }
 
 void AppendCsvField(std::string& content, std::string_view field) {
@@ -73,17 +56,7 @@ void AppendCsvField(std::string& content, std::string_view field) {
 }
 
 std::string BuildSourcesCsvContent(const AddressList& list) {
-  std::string content(text::kSourcesCsvHeader);
-  content += kLineEnd;
-  for (std::size_t position = 0; position < list.RowCount(); ++position) {
-    content += list.RowText(position);  // an address needs no quotes
-    content += ',';
-    AppendCsvField(content, list.RowPath(position));
-    content += ',';
-    AppendCsvField(content, list.RowMember(position));
-    content += kLineEnd;
-  }
-  return content;
+  return ListContent(list, ListFormat::SourcesCsv, Destination::File);
 }
 
 std::string ProposedListFileName(std::string_view programFolder, const LocalDateTime& now, bool csv) {

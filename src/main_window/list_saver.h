@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // Saving the address list through the save dialog, as text or as CSV for an address-book
-// import (the file type "Alle Dateien", the check box deciding which), or as CSV with where
-// each address was found (the file type "CSV mit Fundstellen"). The caller holds the saving
-// busy state around it.
+// import (the file type "Alle Dateien", the check box deciding which), or in a format of its
+// own file type (list_writer.h: CSV with where each address was found, CSV with names, vCard).
+// The caller holds the saving busy state around it.
 #include <functional>
 
 class QWidget;

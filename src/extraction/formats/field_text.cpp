@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
-#include "cli/source_lines.h"
+#include "extraction/formats/field_text.h"
 
 #include "util/utf8.h"
 #include "util/visible_bytes.h"
 
-namespace quorvex::cli {
+namespace quorvex::formats {
 namespace {
 
 void AppendHex4(std::string& out, unsigned value) {
@@ -13,6 +13,8 @@ void AppendHex4(std::string& out, unsigned value) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0x0fU]);
 }
+
+}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
   out.push_back('"');
@@ -42,7 +44,17 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   out.push_back('"');
 }
 
-}  // namespace
+void AppendValidUtf8(std::string& out, std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const utf8::Decoded decoded = utf8::DecodeAt(bytes, at);
+    if (decoded.valid) {
+      out.append(bytes.substr(at, decoded.length));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    at += decoded.length;
+  }
+}
 
 std::string SourceTail(std::string_view path, std::string_view member) {
   std::string tail = "\t";
@@ -54,21 +66,4 @@ std::string SourceTail(std::string_view path, std::string_view member) {
   return tail;
 }
 
-std::string JsonHead(std::string_view address) {
-  std::string head = "{\"address\":";
-  AppendJsonString(head, address);
-  return head;
-}
-
-std::string JsonTail(std::string_view path, std::string_view member) {
-  std::string tail = ",\"path\":";
-  AppendJsonString(tail, path);
-  if (!member.empty()) {
-    tail += ",\"member\":";
-    AppendJsonString(tail, member);
-  }
-  tail.push_back('}');
-  return tail;
-}
-
-}  // namespace quorvex::cli
+}  // namespace quorvex::formats
