@@ -38,6 +38,8 @@ class Form1ExportTest : public QObject {
  private slots:
   void savesTextOrCsv_data();
   void savesTextOrCsv();
+  void savesTheAddressBookTypes_data();
+  void savesTheAddressBookTypes();
   void modeIsReadAgainAfterTheDialog();
   void emptyList_data();
   void emptyList();
@@ -79,7 +81,8 @@ void Form1ExportTest::savesTextOrCsv() {
   const DialogCall& asked = h.dialogs.calls.front();
   QCOMPARE(asked.kind, DialogCall::Kind::SaveFileName);
   QCOMPARE(asked.text, QStringLiteral("Bitte wählen Sie einen Namen für die Adressliste ..."));
-  QCOMPARE(asked.fileTypes, QStringList({"Alle Dateien (*.*)", "CSV mit Fundstellen (*.csv)"}));
+  QCOMPARE(asked.fileTypes, QStringList({"Alle Dateien (*.*)", "CSV mit Fundstellen (*.csv)", "CSV mit Namen (*.csv)",
+                                         "vCard (*.vcf)"}));
   QCOMPARE(asked.proposedPath, QString::fromStdString(quorvex::ProgramFolder()) + proposedName);
   QCOMPARE(statesWhileAsked, QStringLiteral("000111"));
   QVERIFY(savingWhileAsked);
@@ -88,6 +91,38 @@ void Form1ExportTest::savesTextOrCsv() {
   QVERIFY(!h.window->SavingBusy());
   QCOMPARE(h.ButtonStates(), QStringLiteral("111111"));
   QCOMPARE(h.Rows().size(), 3);
+}
+
+// The further file types write their own format whatever the check box says.
+void Form1ExportTest::savesTheAddressBookTypes_data() {
+  QTest::addColumn<int>("fileType");
+  QTest::addColumn<bool>("csv");
+  QTest::addColumn<QByteArray>("bytes");
+  const QByteArray names("Name,E-Mail-Adresse\r\n,three@example.org\r\n,two@example.de\r\n,one@example.com\r\n");
+  QByteArray cards;
+  for (const char* address : {"three@example.org", "two@example.de", "one@example.com"}) {
+    cards += QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:") + address + "\r\nN:;;;;\r\nEMAIL:" + address +
+             "\r\nEND:VCARD\r\n";
+  }
+  QTest::newRow("names, option clear") << 2 << false << names;
+  QTest::newRow("names, option ticked") << 2 << true << names;
+  QTest::newRow("vCard, option clear") << 3 << false << cards;
+  QTest::newRow("vCard, option ticked") << 3 << true << cards;
+}
+
+void Form1ExportTest::savesTheAddressBookTypes() {
+  QFETCH(int, fileType);
+  QFETCH(bool, csv);
+  QFETCH(QByteArray, bytes);
+  WindowHarness h;
+  TempTree tree;
+  FillThreeRows(h, tree);
+  h.window->Controls().outlookExport->setChecked(csv);
+  const QString target = tree.Path("adressbuch");
+  h.dialogs.saveAnswers.push_back({target, fileType});
+  QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
+  QVERIFY(h.dialogs.Texts(quorvex::test::DialogCall::Kind::Stop).isEmpty());
+  QCOMPARE(ReadBytes(target), bytes);
 }
 
 void Form1ExportTest::modeIsReadAgainAfterTheDialog() {

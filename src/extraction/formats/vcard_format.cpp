@@ -8,6 +8,7 @@
 
 #include "extraction/formats/field_text.h"
 #include "extraction/list_writer.h"
+#include "util/utf8.h"
 
 namespace quorvex {
 namespace {
@@ -56,19 +57,35 @@ void AppendFolded(std::string& out, std::string_view line) {
   out += kLineEnd;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(' ');
+std::string_view Trimmed(std::string_view text, std::string_view blanks = " ") {
+  const std::size_t begin = text.find_first_not_of(blanks);
   if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
-// A word of a person's name: letters (any script), with "-", "." or "'" between them.
+// A name that holds nothing but blanks and control characters is no name.
+bool Blank(std::string_view name) {
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte != 0x7f) return false;
+  }
+  return true;
+}
+
+// A letter of a person's name beyond ASCII: Latin (À to ɏ, less × and ÷), Greek and Cyrillic.
+bool NameLetter(char32_t c) {
+  return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x52F);
+}
+
+// A word of a person's name: letters, with "-", "." or "'" between them.
 bool NameWord(std::string_view word) {
   if (word.empty()) return false;
-  for (const char c : word) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) continue;
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || c == '-' || c == '.' || c == '\'') continue;
+  for (std::size_t at = 0; at < word.size();) {
+    const utf8::Decoded decoded = utf8::DecodeAt(word, at);
+    if (!decoded.valid) return false;
+    at += decoded.length;
+    const char32_t c = decoded.codePoint;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' || c == '\'' || NameLetter(c)) continue;
     return false;
   }
   return true;
@@ -118,7 +135,7 @@ class VCardSink final : public ListSink {
  public:
   void Row(std::string& out, const ListRow& row) override {
     out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-    const std::string_view name = Trimmed(row.name);
+    const std::string_view name = Blank(row.name) ? std::string_view() : Trimmed(row.name, " \t\r\n");
     line_ = "FN:";
     AppendText(line_, name.empty() ? row.address : name);
     AppendFolded(out, line_);
