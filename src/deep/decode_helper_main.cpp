@@ -111,8 +111,8 @@ class FaultPlayer {
   std::string bytes_;
 };
 
-int DecodeOne(Channel& channel, const Request& request, std::uint64_t memoryBytes) {
-  ChannelSource source(channel);
+int DecodeOne(Channel& channel, Request& request, std::uint64_t memoryBytes) {
+  ChannelSource source(channel, std::move(request.head), request.whole);
   ChannelSink sink(channel);
   if (request.fault == Fault::None) return DecodeHere(request.format, source, sink, request.limits);
   FaultPlayer player(request, memoryBytes);
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   for (;;) {
     const FrameHeader header = channel.ReceiveHeader();
     if (static_cast<Frame>(header.type) != Frame::Request) ::_exit(kExitNonsense);
-    const std::optional<Request> request = DecodeRequest(channel.ReceivePayload(header));
+    std::optional<Request> request = DecodeRequest(channel.ReceivePayload(header));
     if (!request) ::_exit(kExitNonsense);
     AllowProcessorTime(request->limits.secondsPerFile);
     int readError = 0;

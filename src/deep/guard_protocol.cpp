@@ -99,6 +99,8 @@ std::string EncodeRequest(const Request& request) {
   AppendU32(payload, request.limits.secondsPerFile);
   AppendU32(payload, static_cast<std::uint32_t>(request.fault));
   AppendString(payload, request.faultMarker);
+  AppendU32(payload, request.whole ? 1 : 0);
+  AppendString(payload, request.head);
   return payload;
 }
 
@@ -115,9 +117,14 @@ std::optional<Request> DecodeRequest(std::string_view payload) {
   reader.U32(request.limits.secondsPerFile);
   reader.U32(fault);
   reader.String(request.faultMarker);
-  if (!reader.Finished() || !KnownFormat(format) || fault > static_cast<std::uint32_t>(Fault::TrySandbox)) {
+  std::uint32_t whole = 0;
+  reader.U32(whole);
+  reader.String(request.head);
+  if (!reader.Finished() || !KnownFormat(format) || fault > static_cast<std::uint32_t>(Fault::TrySandbox) ||
+      whole > 1 || request.head.size() > kPushedBytes) {
     return std::nullopt;
   }
+  request.whole = whole == 1;
   request.format = static_cast<Format>(format);
   request.fault = static_cast<Fault>(fault);
   return request;

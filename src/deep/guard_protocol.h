@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // What the program and its decoding helper (quorvex-decode) say to each other over their
-// socket: frames of a type and a length, then that many bytes. The helper pulls the file's
-// bytes (Want, answered by Bytes, End or ReadFailed) and pushes what the decoders give (Begin,
-// Text, EndText, Notice), ending a file with Done. Nothing the helper sends is trusted: every
+// socket: frames of a type and a length, then that many bytes. A file's first bytes come with
+// its request (all of a small file, which then needs nothing more); the helper pulls the rest
+// (Want, answered by Bytes, End or ReadFailed) and pushes what the decoders give (Begin, Text,
+// EndText, Notice), ending a file with Done. Nothing the helper sends is trusted: every
 // length is bounded and every frame checked before the program acts on it.
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,13 @@
 namespace quorvex::deep::guard {
 
 // Raised whenever a frame changes its meaning; the helper says it in its Hello.
-inline constexpr std::uint32_t kProtocolVersion = 1;
+inline constexpr std::uint32_t kProtocolVersion = 2;
 
 // No frame is longer; a longer one is a lie and ends the helper.
 inline constexpr std::size_t kMaxPayload = std::size_t{1} << 20;
+// A request carries at most this many of the file's first bytes: a small file goes across in
+// one frame instead of a question and an answer per window.
+inline constexpr std::size_t kPushedBytes = std::size_t{256} << 10;
 // A decoded text travels in pieces of at most this many bytes.
 inline constexpr std::size_t kTextPiece = std::size_t{256} << 10;
 // A chain or a notice's detail beyond these is a lie too.
@@ -66,6 +70,10 @@ struct Request {
   Limits limits;
   Fault fault = Fault::None;
   std::string faultMarker;
+  // The file's first bytes (at most kPushedBytes) and whether they are all of it; the helper
+  // asks for what follows them with Want.
+  std::string head;
+  bool whole = false;
 };
 
 std::string EncodeRequest(const Request& request);

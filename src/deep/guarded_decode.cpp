@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
-// Decode through a helper process: the file's bytes go to the helper as it asks for them, and
-// what it decodes comes back into the sink as if the decoders ran here.
+// Decode through a helper process: the file's first bytes go to the helper with its request
+// (a small file whole), the rest as it asks for them, and what it decodes comes back into the
+// sink as if the decoders ran here. UTF-16 text needs none of the decoders' libraries: it is
+// transcribed here, as the plain views read its runs.
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,10 +15,12 @@
 #include <vector>
 
 #include "deep/block_source.h"
+#include "deep/decode_context.h"
 #include "deep/decode_helper.h"
 #include "deep/deep_search.h"
 #include "deep/guard_protocol.h"
 #include "deep/helper_process.h"
+#include "deep/leaf_decoders.h"
 
 namespace quorvex::deep {
 
@@ -101,6 +106,9 @@ class Session {
     }
   }
 
+  // Reading the bytes pushed with the request failed: the helper's first Want learns it.
+  void ReadAheadFailed(int errorNumber) noexcept { pendingError_ = errorNumber; }
+
   bool TextOpen() const noexcept { return textOpen_; }
   int ReadError() const noexcept { return readError_; }
 
@@ -162,8 +170,8 @@ class Session {
   std::optional<Outcome> Answer(std::size_t room) {
     if (ended_) return Sent(helper_.Send(Frame::End, {}, budget_));
     if (!buffer_) buffer_ = NewWindowBuffer();
-    int errorNumber = 0;
-    const std::ptrdiff_t got = source_.Read(buffer_.get(), room, errorNumber);
+    int errorNumber = pendingError_;
+    const std::ptrdiff_t got = pendingError_ != 0 ? -1 : source_.Read(buffer_.get(), room, errorNumber);
     if (got < 0) {
       ended_ = true;
       readError_ = errorNumber != 0 ? errorNumber : EIO;
@@ -192,6 +200,7 @@ class Session {
   bool textOpen_ = false;
   bool ended_ = false;
   int readError_ = 0;
+  int pendingError_ = 0;
 };
 
 // What the end of a helper that did not finish its file means for the file.
@@ -201,8 +210,42 @@ NoticeKind KindOfEnd(Session::Outcome outcome, const HelperProcess::Ending& endi
   return NoticeKind::DecoderCrashed;
 }
 
+// The file's first bytes into the request, up to kPushedBytes; true when that was all of it.
+// A read failure is told to the helper at its first Want, as a failure of a later window is.
+bool ReadAhead(ByteSource& source, guard::Request& request, int& errorNumber) {
+  thread_local std::unique_ptr<char[]> buffer;
+  if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(guard::kPushedBytes);
+  std::size_t held = 0;
+  while (held < guard::kPushedBytes) {
+    int error = 0;
+    const std::ptrdiff_t got = source.Read(buffer.get() + held, guard::kPushedBytes - held, error);
+    if (got < 0) {
+      errorNumber = error != 0 ? error : EIO;
+      break;
+    }
+    if (got == 0) {
+      request.head.assign(buffer.get(), held);
+      return true;
+    }
+    held += std::min(static_cast<std::size_t>(got), guard::kPushedBytes - held);
+  }
+  request.head.assign(buffer.get(), held);
+  return false;
+}
+
+// UTF-16 text, transcribed in this process: the transcriber opens nothing and holds a window.
+int TranscribeHere(ByteSource& source, TextSink& sink, const Limits& limits) {
+  DecodeContext context(sink, limits);
+  ByteSourceBlocks blocks(source, context);
+  PeekedSource peeked(blocks);
+  DecodeUtf16Text(context, peeked);
+  return context.ReadError();
+}
+
 guard::Request RequestFor(Format format, const Limits& limits) {
-  guard::Request request{format, limits, guard::Fault::None, {}};
+  guard::Request request;
+  request.format = format;
+  request.limits = limits;
   FaultForTests& fault = TestFault();
   const std::lock_guard lock(fault.mutex);
   request.fault = fault.fault;
@@ -228,7 +271,10 @@ std::string StartHelper(std::uint64_t memoryBytes) {
 
 int Decode(Format format, ByteSource& source, TextSink& sink, const Limits& limits) {
   if (format == Format::Plain) return 0;
-  const guard::Request request = RequestFor(format, limits);
+  if (format == Format::Utf16) return TranscribeHere(source, sink, limits);
+  guard::Request request = RequestFor(format, limits);
+  int readAheadError = 0;
+  request.whole = ReadAhead(source, request, readAheadError);
   std::string problem;
   std::unique_ptr<HelperProcess> helper = Pool().Take(limits.helperMemoryBytes, problem);
   if (helper == nullptr) {
@@ -236,6 +282,7 @@ int Decode(Format format, ByteSource& source, TextSink& sink, const Limits& limi
     return 0;
   }
   std::optional<Session> session(std::in_place, *helper, source, sink, limits);
+  session->ReadAheadFailed(readAheadError);
   if (!session->SendRequest(request)) {
     // It ended while it waited: one fresh helper gets the file.
     helper = HelperProcess::Start(limits.helperMemoryBytes, problem);
@@ -244,6 +291,7 @@ int Decode(Format format, ByteSource& source, TextSink& sink, const Limits& limi
       return 0;
     }
     session.emplace(*helper, source, sink, limits);
+    session->ReadAheadFailed(readAheadError);
     if (!session->SendRequest(request)) {
       sink.Report(Notice{NoticeKind::DecoderCrashed, {}, {}});
       return 0;

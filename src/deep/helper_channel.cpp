@@ -64,7 +64,14 @@ std::ptrdiff_t ChannelSource::Read(char* into, std::size_t room, int& errorNumbe
     errorNumber = error_;
     return -1;
   }
-  if (ended_ || room == 0) return 0;
+  if (room == 0) return 0;
+  if (headRead_ < head_.size()) {
+    const std::size_t count = std::min(room, head_.size() - headRead_);
+    std::memcpy(into, head_.data() + headRead_, count);
+    headRead_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+  if (ended_) return 0;
   std::string want;
   AppendU32(want, static_cast<std::uint32_t>(std::min(room, kMaxPayload)));
   channel_.Send(Frame::Want, want);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "deep/deep_search.h"
 #include "deep/guard_protocol.h"
@@ -36,14 +37,19 @@ class Channel {
   int fd_;
 };
 
-// The file, from the program, a window at a time.
+// The file, from the program: the first bytes that came with the request, then a window at a
+// time as the decoders ask.
 class ChannelSource final : public ByteSource {
  public:
-  explicit ChannelSource(Channel& channel) : channel_(channel) {}
+  // head: the bytes the request carried; whole: they are all of the file.
+  ChannelSource(Channel& channel, std::string head, bool whole)
+      : channel_(channel), head_(std::move(head)), ended_(whole) {}
   std::ptrdiff_t Read(char* into, std::size_t room, int& errorNumber) override;
 
  private:
   Channel& channel_;
+  std::string head_;
+  std::size_t headRead_ = 0;
   bool ended_ = false;
   int error_ = 0;
 };

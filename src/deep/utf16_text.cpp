@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "deep/utf16_text.h"
 
+#include <cstring>
+
 namespace quorvex::deep {
 
 namespace {
@@ -28,6 +30,15 @@ std::optional<Utf16Order> DetectUtf16(std::string_view head) {
   // Without a mark: at least two characters, and nine pairs in ten alike.
   const std::size_t pairs = head.size() / 2;
   if (pairs < 2) return std::nullopt;
+  // Every pair that counts holds a zero byte of its own: text with fewer zeros than nine pairs
+  // in ten is told by one quick pass for them (every file is asked, and most hold none).
+  std::size_t zeros = 0;
+  for (const char* at = head.data(), *end = head.data() + head.size();
+       (at = static_cast<const char*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+    ++zeros;
+    if (zeros * 10 >= pairs * 9) break;
+  }
+  if (zeros * 10 < pairs * 9) return std::nullopt;
   std::size_t little = 0;
   std::size_t big = 0;
   // Once more than a tenth of the pairs failed for both orders the answer is known: every file

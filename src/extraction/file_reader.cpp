@@ -3,6 +3,7 @@
 #include "extraction/file_reader.h"
 
 #include <cerrno>
+#include <memory>
 #include <new>
 
 #include "extraction/deep_reading.h"
@@ -46,6 +47,25 @@ deep::Format FormatOf(std::string_view head, std::string_view wholeIfKnown) {
     if (!look.Found()) format = deep::Format::Plain;
   }
   return format;
+}
+
+// Whether a mail too big to be read whole holds anything that only decoding shows, looked for
+// in one pass over its bytes (a mailbox of thousands of plain messages costs that pass instead
+// of their decoding). A read failure leaves the answer to the decoding, which asks about it.
+bool HoldsMailEncoding(ReadableFile& file) {
+  constexpr std::size_t kLookWindow = 256 * 1024;
+  const auto window = std::make_unique_for_overwrite<char[]>(kLookWindow);
+  MailEncodingLook look;
+  for (std::uint64_t offset = 0; offset < file.SizeHint() && !look.Found();) {
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(kLookWindow, file.SizeHint() - offset));
+    int errorNumber = 0;
+    const std::int64_t got = file.ReadAt(offset, window.get(), room, errorNumber);
+    if (got < 0) return true;
+    if (got == 0) break;
+    look.Feed(std::string_view(window.get(), static_cast<std::size_t>(got)));
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return look.Found();
 }
 
 // Today's rules: what the bytes before position tell, as a scan of the file from its start
@@ -320,12 +340,15 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
   // A stream cannot be read twice: under deep search its bytes go through the views only.
   if (settings_.deep && file.IsStream()) format = deep::Format::Plain;
   if (settings_.deep && !file.IsStream()) {
-    // The first bytes tell the format; a mail this big is decoded whatever it holds.
+    // The first bytes tell the format.
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(deep::kSniffBytes, file.SizeHint())), '\0');
     int ignored = 0;
     const std::int64_t got = file.ReadAt(0, head.data(), head.size(), ignored);
     head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     format = FormatOf(head, {});
+    if ((*format == deep::Format::Mail || *format == deep::Format::Mbox) && !HoldsMailEncoding(file)) {
+      format = deep::Format::Plain;
+    }
   }
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules,

@@ -50,6 +50,10 @@ TEST(DetectUtf16, ByMarkOrByTheZeroBytes) {
       {"plain text", "Kontakt: max@firma.de", std::nullopt},
       {"zeros", std::string(64, '\0'), std::nullopt},
       {"one character", Le("a"), std::nullopt},
+      // The bound is nine pairs in ten, wherever the others stand.
+      {"nine pairs in ten", "xy"s + Le("abcdefghijklmnopqr") + "zw"s, Utf16Order::LittleEndian},
+      {"one pair fewer", "xy"s + Le("abcdefghijklmnopq") + "zwuv"s, std::nullopt},
+      {"nine in ten with the zero bytes first", Be("abcdefghijklmnopqr") + "zwxy"s, Utf16Order::BigEndian},
       {"binary with a few text pairs", "\x01\x02\x03\x04"s + Le("ab") + "\x05\x06\x07\x08\x09\x0a"s, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectUtf16(c.head), c.expected) << c.what;
