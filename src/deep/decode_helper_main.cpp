@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
   ::close_range(kChannelFd + 1, ~0U, 0);
   std::setlocale(LC_CTYPE, ctype);
   PrepareDecoders();
+  Channel channel(kChannelFd);
+  // What a decoder gives reaches the program within this long, also when it then spins.
+  channel.FlushEvery(std::chrono::milliseconds(20));
   const std::string problem = EnterSandbox(memoryBytes);
   if (!problem.empty()) {
     std::fprintf(stderr, "quorvex-decode: keine Abschirmung (%s)\n", problem.c_str());
@@ -146,7 +150,6 @@ int main(int argc, char** argv) {
   }
   ReportMemoryDeathsOn(kChannelFd, memoryBytes);
 
-  Channel channel(kChannelFd);
   std::string hello;
   AppendU32(hello, kProtocolVersion);
   channel.Send(Frame::Hello, hello);
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
       readError = DecodeOne(channel, *request, memoryBytes);
     } catch (const std::bad_alloc&) {
       channel.Send(Frame::OutOfMemory, {});
+      channel.Flush();
       ::_exit(kExitOutOfMemory);
     }
     std::string done;

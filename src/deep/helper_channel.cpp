@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "deep/helper_channel.h"
 
+#include <signal.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,28 +13,93 @@
 
 namespace quorvex::deep::guard {
 
-void Channel::Send(Frame type, std::string_view payload) {
-  const FrameHeader header{static_cast<std::uint32_t>(type), static_cast<std::uint32_t>(payload.size())};
-  const char* head = reinterpret_cast<const char*>(&header);
-  std::size_t headLeft = kHeaderBytes;
-  std::string_view rest = payload;
-  while (headLeft > 0 || !rest.empty()) {
-    iovec parts[2] = {{const_cast<char*>(head), headLeft}, {const_cast<char*>(rest.data()), rest.size()}};
-    msghdr message{};
-    message.msg_iov = headLeft > 0 ? parts : parts + 1;
-    message.msg_iovlen = headLeft > 0 ? 2 : 1;
-    const ssize_t sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+namespace {
+
+// The channel whose queue the timer and the fatal signals write out.
+std::atomic<Channel*> flushed{nullptr};
+
+void OnFlushTimer(int) {
+  const int saved = errno;
+  Channel::FlushAtSignal();
+  errno = saved;
+}
+
+}  // namespace
+
+Channel::Channel(int fd) : fd_(fd), queue_(std::make_unique_for_overwrite<char[]>(kQueueBytes)) {}
+
+Channel::~Channel() {
+  Channel* self = this;
+  flushed.compare_exchange_strong(self, nullptr);
+}
+
+void Channel::WriteAll(const char* data, std::size_t count) {
+  while (count > 0) {
+    const ssize_t sent = ::send(fd_, data, count, MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
       ::_exit(kExitProgramGone);
     }
-    auto count = static_cast<std::size_t>(sent);
-    const std::size_t fromHead = std::min(count, headLeft);
-    head += fromHead;
-    headLeft -= fromHead;
-    count -= fromHead;
-    rest.remove_prefix(count);
+    data += sent;
+    count -= static_cast<std::size_t>(sent);
   }
+}
+
+void Channel::Send(Frame type, std::string_view payload) {
+  const FrameHeader header{static_cast<std::uint32_t>(type), static_cast<std::uint32_t>(payload.size())};
+  const std::size_t frame = kHeaderBytes + payload.size();
+  std::size_t end = committed_.load();
+  if (end + frame > kQueueBytes) {
+    Flush();
+    end = 0;
+  }
+  if (frame > kQueueBytes) {
+    // Longer than the queue (no decoder's frame is): straight out.
+    writing_.store(true);
+    WriteAll(reinterpret_cast<const char*>(&header), kHeaderBytes);
+    WriteAll(payload.data(), payload.size());
+    writing_.store(false);
+    return;
+  }
+  std::memcpy(queue_.get() + end, &header, kHeaderBytes);
+  if (!payload.empty()) std::memcpy(queue_.get() + end + kHeaderBytes, payload.data(), payload.size());
+  committed_.store(end + frame);
+}
+
+void Channel::Flush() {
+  writing_.store(true);
+  const std::size_t from = sent_.load();
+  const std::size_t end = committed_.load();
+  if (end > from) WriteAll(queue_.get() + from, end - from);
+  sent_.store(0);
+  committed_.store(0);
+  writing_.store(false);
+}
+
+void Channel::FlushEvery(std::chrono::milliseconds interval) {
+  flushed.store(this);
+  struct sigaction action{};
+  action.sa_handler = OnFlushTimer;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGALRM, &action, nullptr);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(interval).count();
+  const timeval every{static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000)};
+  const itimerval timer{every, every};
+  ::setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void Channel::FlushAtSignal() noexcept {
+  Channel* const channel = flushed.load();
+  if (channel == nullptr || channel->writing_.load()) return;
+  std::size_t from = channel->sent_.load();
+  const std::size_t end = channel->committed_.load();
+  while (from < end) {
+    const ssize_t sent = ::send(channel->fd_, channel->queue_.get() + from, end - from, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent <= 0) break;  // full for now, or the program is gone: the helper's own flow goes on
+    from += static_cast<std::size_t>(sent);
+  }
+  channel->sent_.store(from);
 }
 
 void Channel::ReceiveExactly(char* into, std::size_t count) {
@@ -47,6 +113,8 @@ void Channel::ReceiveExactly(char* into, std::size_t count) {
 }
 
 FrameHeader Channel::ReceiveHeader() {
+  // The program answers only what it has seen.
+  Flush();
   FrameHeader header{};
   ReceiveExactly(reinterpret_cast<char*>(&header), kHeaderBytes);
   if (header.length > kMaxPayload) ::_exit(kExitNonsense);

@@ -251,6 +251,8 @@ int memoryChannel = -1;
 constexpr std::size_t kLowRoom = std::size_t{64} << 20;
 
 void OnFatalSignal(int signal) {
+  // What the decoders gave before the fault goes to the program first.
+  Channel::FlushAtSignal();
   void* probe = ::mmap(nullptr, kLowRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (probe == MAP_FAILED) {
     const FrameHeader header{static_cast<std::uint32_t>(Frame::OutOfMemory), 0};

@@ -3,6 +3,7 @@
 #include "deep/mail_rejects.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,9 +14,33 @@ namespace quorvex::deep {
 
 namespace {
 
-bool IsBase64Byte(char c) {
+constexpr bool IsBase64Char(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
          c == '=' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+}
+
+// Every byte of every base64 part is looked up here: a table, not a chain of comparisons.
+constexpr std::array<bool, 256> kBase64Bytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = IsBase64Char(static_cast<unsigned char>(c));
+  return table;
+}();
+
+bool AllBase64(std::string_view block) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  std::size_t i = 0;
+  // Eight lookups at a time, combined, so that the loop does not branch on every byte.
+  for (; i + 8 <= block.size(); i += 8) {
+    if (!(kBase64Bytes[bytes[i]] & kBase64Bytes[bytes[i + 1]] & kBase64Bytes[bytes[i + 2]] &
+          kBase64Bytes[bytes[i + 3]] & kBase64Bytes[bytes[i + 4]] & kBase64Bytes[bytes[i + 5]] &
+          kBase64Bytes[bytes[i + 6]] & kBase64Bytes[bytes[i + 7]])) {
+      return false;
+    }
+  }
+  for (; i < block.size(); ++i) {
+    if (!kBase64Bytes[bytes[i]]) return false;
+  }
+  return true;
 }
 
 // Of the base64 before the first foreign byte, only the last run of letters and digits can
@@ -95,7 +120,7 @@ class AroundUuencode : public BlockSource {
 void ScanWhatBase64Skips(DecodeContext& context, BlockSource& raw) {
   std::string held;
   for (std::string_view block = raw.Next(); !block.empty(); block = raw.Next()) {
-    if (std::all_of(block.begin(), block.end(), IsBase64Byte)) {
+    if (AllBase64(block)) {
       const std::size_t cut = block.find_last_of("+/= \t\r\n");
       if (cut == std::string_view::npos) {
         held.append(block);

@@ -71,6 +71,8 @@ TEST(GuardProtocol, ARequestForEveryFormatArrivesWithItsLimitsAndAnUnknownFormat
     sent.limits.secondsPerFile = 86400;
     sent.fault = Fault::Spin;
     sent.faultMarker = "FAULT";
+    sent.head = std::string("From: a@b.de\r\n\0\xff", 16);
+    sent.whole = format == Format::Mail;
     const auto got = DecodeRequest(EncodeRequest(sent));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->format, format);
@@ -81,6 +83,8 @@ TEST(GuardProtocol, ARequestForEveryFormatArrivesWithItsLimitsAndAnUnknownFormat
     EXPECT_EQ(got->limits.secondsPerFile, sent.limits.secondsPerFile);
     EXPECT_EQ(got->fault, Fault::Spin);
     EXPECT_EQ(got->faultMarker, "FAULT");
+    EXPECT_EQ(got->head, sent.head);
+    EXPECT_EQ(got->whole, sent.whole);
   }
 
   // The format is the request's first field.
@@ -88,6 +92,29 @@ TEST(GuardProtocol, ARequestForEveryFormatArrivesWithItsLimitsAndAnUnknownFormat
   AppendU32(payload, static_cast<std::uint32_t>(Format::Compound) + 1);
   payload += EncodeRequest(Request{}).substr(4);
   EXPECT_FALSE(DecodeRequest(payload));
+}
+
+TEST(GuardProtocol, ARequestCarriesAtMostThePushedBytesAndSaysPlainlyWhetherTheyAreAll) {
+  Request request;
+  request.format = Format::Mail;
+  request.head.assign(kPushedBytes, 'x');
+  request.whole = true;
+  const std::string full = EncodeRequest(request);
+  ASSERT_TRUE(DecodeRequest(full));
+  EXPECT_LE(full.size() + kHeaderBytes, kMaxPayload) << "a request with all its bytes fits in a frame";
+
+  request.head += 'x';
+  EXPECT_FALSE(DecodeRequest(EncodeRequest(request)));
+
+  // The field before the head says whether it is all of the file: 0 or 1, nothing else.
+  request.head = "abc";
+  std::string payload = EncodeRequest(request);
+  const std::size_t flag = payload.size() - 3 - 4 - 4;
+  ASSERT_EQ(payload[flag], 1);
+  payload[flag] = 2;
+  EXPECT_FALSE(DecodeRequest(payload));
+  // A head cut short is no request.
+  EXPECT_FALSE(DecodeRequest(EncodeRequest(request).substr(0, payload.size() - 1)));
 }
 
 }  // namespace
