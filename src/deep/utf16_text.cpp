@@ -30,20 +30,32 @@ std::optional<Utf16Order> DetectUtf16(std::string_view head) {
   // Without a mark: at least two characters, and nine pairs in ten alike.
   const std::size_t pairs = head.size() / 2;
   if (pairs < 2) return std::nullopt;
-  // Every pair that counts holds a zero byte of its own: text with fewer zeros than nine pairs
-  // in ten is told by one quick pass for them (every file is asked, and most hold none).
-  std::size_t zeros = 0;
-  for (const char* at = head.data(), *end = head.data() + head.size();
-       (at = static_cast<const char*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
-    ++zeros;
-    if (zeros * 10 >= pairs * 9) break;
-  }
-  if (zeros * 10 < pairs * 9) return std::nullopt;
-  std::size_t little = 0;
-  std::size_t big = 0;
   // Once more than a tenth of the pairs failed for both orders the answer is known: every file
   // is asked, and most are plain text that fails at its first pair.
   const std::size_t mostFailed = pairs / 10;
+  // A pair without a zero byte fails for both orders, and each zero byte saves at most one
+  // pair: while the zero bytes in the first pairs leave more than mostFailed of them without
+  // one, the answer is no. Counting them is one quick pass for text, which holds none, and a
+  // few steps for binary bytes, which hold a few; where they are many the pairs are looked at.
+  {
+    std::size_t zeros = 0;
+    const char* at = head.data();
+    for (std::size_t look = mostFailed + 1; look <= pairs && zeros * 4 <= look; look = mostFailed + 1 + zeros) {
+      const char* const end = head.data() + 2 * look;
+      while (at < end) {
+        const void* const zero = std::memchr(at, 0, static_cast<std::size_t>(end - at));
+        if (zero == nullptr) {
+          at = end;
+          break;
+        }
+        ++zeros;
+        at = static_cast<const char*>(zero) + 1;
+      }
+      if (zeros < look && look - zeros > mostFailed) return std::nullopt;
+    }
+  }
+  std::size_t little = 0;
+  std::size_t big = 0;
   for (std::size_t i = 0, seen = 1; i + 1 < head.size(); i += 2, ++seen) {
     const auto first = static_cast<unsigned char>(head[i]);
     const auto second = static_cast<unsigned char>(head[i + 1]);

@@ -54,6 +54,9 @@ TEST(DetectUtf16, ByMarkOrByTheZeroBytes) {
       {"nine pairs in ten", "xy"s + Le("abcdefghijklmnopqr") + "zw"s, Utf16Order::LittleEndian},
       {"one pair fewer", "xy"s + Le("abcdefghijklmnopq") + "zwuv"s, std::nullopt},
       {"nine in ten with the zero bytes first", Be("abcdefghijklmnopqr") + "zwxy"s, Utf16Order::BigEndian},
+      // Two zero bytes in one pair near the start: more zero bytes than pairs looked at so far.
+      {"a pair of two zero bytes", Le("b") + "\0\0"s + Le("YCHK-uh.kL@>mG6<pxyz"), Utf16Order::LittleEndian},
+      {"binary with a zero byte now and then", std::string(300, 'q') + "\0"s + std::string(300, 'r') + "\0"s, std::nullopt},
       {"binary with a few text pairs", "\x01\x02\x03\x04"s + Le("ab") + "\x05\x06\x07\x08\x09\x0a"s, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectUtf16(c.head), c.expected) << c.what;
