@@ -60,6 +60,7 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   if (options.jobs == 0) settings.readersWhileWaiting = kReadersWhileWaiting;
   settings.reading.deep = options.deep;
   settings.reading.rules = options.rules;
+  settings.reading.names = FormatOf(options.format).needsNames;
   if (options.deepTimeout != 0) settings.reading.deepLimits.secondsPerFile = options.deepTimeout;
   settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
   settings.turn.fileStatus = false;

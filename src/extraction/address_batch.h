@@ -9,6 +9,7 @@
 // allocations instead of one per address, and keeps its room when it is cleared and filled
 // again. Each address also names the member it was found in (a part of a mail, a file in an
 // archive); member 0 is the file itself.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,11 +39,26 @@ class AddressBatch {
     entries_.push_back(Entry{static_cast<std::uint32_t>(text_.size()), member});
   }
 
+  // The same with the display name found with it; an empty name is no name.
+  void Append(std::string_view address, Member member, std::string_view name) {
+    Append(address, member);
+    if (!name.empty()) names_.push_back(Named{static_cast<std::uint32_t>(entries_.size() - 1), std::string(name)});
+  }
+
   std::string_view At(std::size_t i) const noexcept {
     const std::size_t begin = i == 0 ? 0 : entries_[i - 1].end;
     return std::string_view(text_).substr(begin, entries_[i].end - begin);
   }
   Member MemberOf(std::size_t i) const noexcept { return entries_[i].member; }
+  // The display name found with the address at i, "" for none. Few addresses have one, and
+  // most scans look for none: names are kept apart, only where there is one.
+  bool HasNames() const noexcept { return !names_.empty(); }
+  std::string_view NameOf(std::size_t i) const noexcept {
+    if (names_.empty()) return {};
+    const auto found = std::lower_bound(names_.begin(), names_.end(), i,
+                                        [](const Named& named, std::size_t index) { return named.index < index; });
+    return found != names_.end() && found->index == i ? std::string_view(found->name) : std::string_view();
+  }
 
   // A new member name (the chain of names inside the file, joined for showing); its index.
   Member AddMember(std::string chain) {
@@ -60,16 +76,35 @@ class AddressBatch {
     return member < members_.size() ? std::string_view(members_[member]) : std::string_view();
   }
 
+  // visit(address, name) for each address that has a name, in order.
+  template <typename Visit>
+  void ForEachName(Visit&& visit) const {
+    for (const Named& named : names_) visit(At(named.index), std::string_view(named.name));
+  }
+
   // Keeps the addresses for which keep(address) holds, in order.
   template <typename Keep>
   void KeepIf(Keep&& keep) {
     std::size_t write = 0;
     std::size_t kept = 0;
     std::size_t begin = 0;
-    for (const Entry& entry : entries_) {
+    std::size_t named = 0;      // the next name to look at
+    std::size_t namesKept = 0;
+    for (std::size_t index = 0; index < entries_.size(); ++index) {
+      const Entry& entry = entries_[index];
       const std::string_view address = std::string_view(text_).substr(begin, entry.end - begin);
       begin = entry.end;
-      if (!keep(address)) continue;
+      const bool hasName = named < names_.size() && names_[named].index == index;
+      if (!keep(address)) {
+        if (hasName) ++named;
+        continue;
+      }
+      if (hasName) {
+        names_[named].index = static_cast<std::uint32_t>(kept);
+        if (namesKept != named) names_[namesKept] = std::move(names_[named]);
+        ++namesKept;
+        ++named;
+      }
       // Moves forward only: the kept text never lies behind where it goes.
       std::memmove(text_.data() + write, address.data(), address.size());
       write += address.size();
@@ -77,6 +112,7 @@ class AddressBatch {
     }
     text_.resize(write);
     entries_.resize(kept);
+    names_.resize(namesKept);
   }
 
   // Empty again; the room stays for the next file.
@@ -84,11 +120,13 @@ class AddressBatch {
     text_.clear();
     entries_.clear();
     members_.clear();
+    names_.clear();
   }
   // The memory the batch holds, for bounding what waits between threads.
   std::size_t HeldBytes() const noexcept {
     std::size_t bytes = text_.capacity() + entries_.capacity() * sizeof(Entry);
     for (const std::string& name : members_) bytes += sizeof(std::string) + name.capacity();
+    for (const Named& named : names_) bytes += sizeof(Named) + named.name.capacity();
     return bytes;
   }
 
@@ -99,10 +137,15 @@ class AddressBatch {
     std::uint32_t end = 0;  // in text_, behind the address
     Member member = kFileItself;
   };
+  struct Named {
+    std::uint32_t index;  // of the entry, ascending
+    std::string name;
+  };
   static constexpr std::size_t kMostTextBytes = UINT32_MAX;
   std::string text_;
   std::vector<Entry> entries_;
   std::vector<std::string> members_;
+  std::vector<Named> names_;
 };
 
 }  // namespace quorvex

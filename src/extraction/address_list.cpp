@@ -81,14 +81,21 @@ std::size_t AddressList::AddAddresses(const AddressBatch& batch, std::string_vie
       },
       positions);
   if (added == 0 && pathNumber == pathsBefore) sources_.ForgetLastPath(pathNumber);
+  NameFrom(batch);
   return added;
+}
+
+void AddressList::NameFrom(const AddressBatch& batch) {
+  batch.ForEachName([this](std::string_view address, std::string_view name) { NameAddress(address, name); });
 }
 
 std::size_t AddressList::AddAddresses(const AddressBatch& batch, std::span<const RowSource> sources,
                                       std::vector<std::size_t>* positions) {
-  return AddEach(
+  const std::size_t added = AddEach(
       batch.Size(), [&batch](std::size_t i) { return batch.At(i); },
       [sources](std::size_t i) { return i < sources.size() ? sources[i] : RowSource{}; }, positions);
+  NameFrom(batch);
+  return added;
 }
 
 std::size_t AddressList::AddAddresses(std::span<const std::string> addresses, std::vector<std::size_t>* positions) {

@@ -44,7 +44,7 @@ class AddressList {
 
   // AddAddress for each address of the batch (lower-case already, as a batch holds them), in
   // order, each new row remembering that it was found in path (and the member of the batch it
-  // was found in); in sorted mode the batch is merged in one pass. Returns the number of new
+  // was found in), each row its first name (NameAddress); in sorted mode the batch is merged in one pass. Returns the number of new
   // rows; positions, when given, receives their final positions, ascending (while sorting is
   // off these are simply the top rows).
   std::size_t AddAddresses(const AddressBatch& batch, std::string_view path = {},
@@ -104,6 +104,8 @@ class AddressList {
   // batch holds them so; other texts go through Key), and sourceAt(i) its source.
   template <typename TextAt, typename SourceAt>
   std::size_t AddEach(std::size_t count, TextAt&& textAt, SourceAt&& sourceAt, std::vector<std::size_t>* positions);
+  // Names the rows of the batch's named addresses (NameAddress).
+  void NameFrom(const AddressBatch& batch);
   // Puts the batch's new rows (added_) into their sorted places.
   void MergeAdded(std::vector<std::size_t>* positions) noexcept;
   // The address lower-cased, in the scratch room of its place in a stage of a batch.

@@ -26,11 +26,16 @@ inline constexpr std::uint64_t kDeepNoticesShownPerFile = 20;
 // with the member the text belongs to.
 class TextCollector final : public WindowedScan::Hooks {
  public:
-  explicit TextCollector(FileFindings& findings) : findings_(findings) {}
+  // names: each address's display name is looked for and kept with it.
+  explicit TextCollector(FileFindings& findings, bool names = false) : findings_(findings) { wantsNames = names; }
   void SetMember(AddressBatch::Member member) noexcept { member_ = member; }
   FilterSettings FiltersAtFirstAtSign() override { return {}; }
   bool Take(std::string_view address) override {
     findings_.addresses.Append(address, member_);
+    return true;
+  }
+  bool TakeNamed(std::string_view address, std::string_view name) override {
+    findings_.addresses.Append(address, member_, name);
     return true;
   }
 
@@ -51,6 +56,9 @@ class DecodedTextScanner final : public deep::TextSink {
   DecodedTextScanner(std::string_view path, FileFindings& findings, const deep::Limits& limits,
                      std::uint64_t pieceBytes, std::function<bool()> handOn,
                      AddressRules rules = AddressRules::Classic, std::function<bool()> ending = {});
+
+  // Each address's display name is looked for and kept with it.
+  void SetNames(bool names) noexcept { collector_.wantsNames = names; }
 
   void BeginText(std::span<const std::string> chain) override;
   bool Text(std::string_view window) override;

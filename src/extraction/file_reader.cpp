@@ -204,7 +204,7 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
   if (!settings_.deep) {
     // The scan looks for the first "@" itself; a look of its own first would read the text up
     // to there twice.
-    TextCollector collector(findings);
+    TextCollector collector(findings, settings_.names);
     findings.hasAtSign = ScanText(text, FilterSettings{}, collector, settings_.rules).atSigns > 0;
     return true;
   }
@@ -213,8 +213,9 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules,
                              [&turn] { return turn.Ending(); });
+  decoded.SetNames(settings_.names);
   const auto scanRaw = [&] {
-    TextCollector collector(findings);
+    TextCollector collector(findings, settings_.names);
     WindowedScan raw(collector, settings_.rules);
     deep::PlainViews views([&raw](std::string_view window) { return raw.Feed(window); }, decoded);
     views.Feed(text);
@@ -272,7 +273,7 @@ void FileReader::ScanPartWindows(const std::string& path, ReadableFile& file, st
   const std::uint64_t mapEnd = mapped != nullptr ? begin + mapped->Bytes().size() : begin;
   findings.bytes = end - begin;
   findings.last = end >= size;
-  TextCollector collector(findings);
+  TextCollector collector(findings, settings_.names);
   WindowedScan scan(collector, settings_.rules);
   buffer_.Reserve(settings_.windowSize);
   bool started = index == 0;  // the first part starts at the file's first byte
@@ -353,10 +354,11 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules,
                              [&turn] { return turn.Ending(); });
+  decoded.SetNames(settings_.names);
 
   // False when the reading ended (a read failure answered, or the intake is ending).
   const auto scanRaw = [&](bool countBytes) {
-    TextCollector collector(findings);
+    TextCollector collector(findings, settings_.names);
     WindowedScan scan(collector, settings_.rules);
     std::optional<deep::PlainViews> views;
     if (format) views.emplace([&scan](std::string_view window) { return scan.Feed(window); }, decoded);

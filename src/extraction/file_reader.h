@@ -62,6 +62,9 @@ struct ReadSettings {
   // decoded, within these limits.
   bool deep = false;
   deep::Limits deepLimits;
+  // Each address's display name ("Max Mustermann <max@firma.de>") is kept with it in the batch
+  // (DisplayNameAt), for the formats that write names; no scan looks for one otherwise.
+  bool names = false;
   // Without deep search: note the files that it would have decoded (FileFindings::packed), so
   // that the user can be told what deep search would add.
   bool notePacked = false;

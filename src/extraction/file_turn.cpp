@@ -43,7 +43,9 @@ FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileF
       chunk_.Clear();
       chunk_.CopyMembersFrom(piece.addresses);
       for (std::size_t i = position_; i < end; ++i) {
-        if (!filtering || filters_.Passes(piece.addresses.At(i))) chunk_.Append(piece.addresses.At(i), piece.addresses.MemberOf(i));
+        if (!filtering || filters_.Passes(piece.addresses.At(i))) {
+          chunk_.Append(piece.addresses.At(i), piece.addresses.MemberOf(i), piece.addresses.NameOf(i));
+        }
       }
       handed = &chunk_;
     }

@@ -12,6 +12,7 @@
 #endif
 
 #include "extraction/address_rules.h"
+#include "extraction/display_name.h"
 #include "extraction/today_scanner.h"
 
 namespace quorvex {
@@ -253,6 +254,7 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
   const std::size_t size = text.size();
   QuickAddress quick;
   std::string slow;
+  std::string name;
 
   // The byte before the search position is always a separator (the "@" just looked at, or
   // the byte that ended the last domain run), so no local run reaches back past it: every
@@ -280,7 +282,9 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
     if (address.empty() || !filters.Passes(address)) continue;
 
     ++summary.addresses;
-    if (!sink.Take(address)) {
+    const bool goOn = sink.wantsNames ? sink.TakeNamed(address, DisplayNameAt(text, localStart, domainEnd, name))
+                                      : sink.Take(address);
+    if (!goOn) {
       summary.stopped = true;
       break;
     }

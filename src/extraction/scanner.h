@@ -16,6 +16,10 @@ class AddressSink {
  public:
   virtual ~AddressSink() = default;
   virtual bool Take(std::string_view address) = 0;
+  // Asked for names, the scan reads the display name written with each address
+  // (DisplayNameAt) and hands both to TakeNamed; otherwise it looks for none.
+  virtual bool TakeNamed(std::string_view address, std::string_view /*name*/) { return Take(address); }
+  bool wantsNames = false;
 };
 
 struct ScanSummary {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "extraction/address_letters.h"
+#include "extraction/display_name.h"
 #include "extraction/today_top_levels.h"
 #include "util/utf8.h"
 
@@ -225,6 +226,7 @@ ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters,
   IdHeaderTracker headers(piece, look.headers);
   std::string address;
   std::string topLevel;
+  std::string name;
 
   std::size_t searchFrom = firstAt;
   while (searchFrom < judgedEnd) {
@@ -254,7 +256,9 @@ ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters,
     FoldAddressText(address);
     if (!filters.Passes(address)) continue;
     ++summary.addresses;
-    if (!sink.Take(address)) {
+    const bool goOn = sink.wantsNames ? sink.TakeNamed(address, DisplayNameAt(piece, localStart, domainStop, name))
+                                      : sink.Take(address);
+    if (!goOn) {
       summary.stopped = true;
       break;
     }

@@ -81,7 +81,7 @@ void AddressListModel::AddAddresses(const AddressBatch& addresses, std::string_v
     for (std::size_t i = 0; i < addresses.Size(); ++i) {
       const AddressBatch::Member member = addresses.MemberOf(i);
       waitingSources_.push_back(RowSource{pathNumber, sources.Member(addresses.MemberName(member))});
-      waiting_.Append(addresses.At(i));
+      waiting_.Append(addresses.At(i), AddressBatch::kFileItself, addresses.NameOf(i));
     }
     if (waiting_.Size() >= kMergedAtOnce) MergeWaiting();
     return;

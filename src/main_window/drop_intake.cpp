@@ -36,6 +36,8 @@ IntakeSettings SettingsFor(const FileOpener* files, const FilterSettings& filter
   settings.reading.opener = files;
   // With deep search off, the end of a drop says what it would have added.
   settings.reading.notePacked = true;
+  // The list can be saved with names (as vCard, as CSV with names) at any time.
+  settings.reading.names = true;
   settings.turn.filters = [&filters] { return filters; };
   return settings;
 }

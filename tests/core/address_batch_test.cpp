@@ -54,5 +54,32 @@ TEST(AddressBatch, ClearingKeepsTheRoom) {
   EXPECT_EQ(batch.HeldBytes(), held);
 }
 
+// Names travel with their addresses through filtering: a dropped address takes its name
+// along, a kept one keeps its own at its new place.
+TEST(AddressBatch, NamesStayWithTheirAddressesThroughKeepIf) {
+  AddressBatch batch;
+  batch.Append("a@x.de", AddressBatch::kFileItself, "Anna");
+  batch.Append("b@x.de", AddressBatch::kFileItself, "");
+  batch.Append("c@x.de", AddressBatch::kFileItself, "Carla");
+  batch.Append("d@x.de", AddressBatch::kFileItself, "Dora");
+  batch.Append("e@x.de");
+  EXPECT_TRUE(batch.HasNames());
+  batch.KeepIf([](std::string_view address) { return address != "a@x.de" && address != "c@x.de"; });
+  ASSERT_EQ(batch.Size(), 3U);
+  EXPECT_EQ(batch.At(1), "d@x.de");
+  EXPECT_EQ(batch.NameOf(0), "");
+  EXPECT_EQ(batch.NameOf(1), "Dora");
+  EXPECT_EQ(batch.NameOf(2), "");
+  std::vector<std::string> named;
+  batch.ForEachName([&](std::string_view address, std::string_view name) {
+    named.push_back(std::string(address) + "=" + std::string(name));
+  });
+  EXPECT_EQ(named, std::vector<std::string>{"d@x.de=Dora"});
+  batch.Clear();
+  batch.Append("a@x.de");
+  EXPECT_FALSE(batch.HasNames());
+  EXPECT_EQ(batch.NameOf(0), "");
+}
+
 }  // namespace
 }  // namespace quorvex

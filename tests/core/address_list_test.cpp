@@ -293,5 +293,38 @@ TEST(AddressList, RowTextPastTheEndThrows) {
   EXPECT_THROW(counted.list.RowText(1), std::out_of_range);
 }
 
+// The first name seen for an address stays, as its source does; a later name fills a row
+// that had none; a deleted row forgets its name, so the address found again takes a new one.
+TEST(AddressList, FirstNameSeenStaysWithTheRow) {
+  AddressList list;
+  AddressBatch first;
+  first.Append("max@firma.de", AddressBatch::kFileItself, "Max Mustermann");
+  first.Append("eva@firma.de");
+  list.AddAddresses(first, "a.eml");
+  AddressBatch second;
+  second.Append("max@firma.de", AddressBatch::kFileItself, "Maximilian");
+  second.Append("eva@firma.de", AddressBatch::kFileItself, "Eva Muster");
+  second.Append("neu@firma.de", AddressBatch::kFileItself, "Neu");
+  list.AddAddresses(second, "b.eml");
+  list.NameAddress("fremd@firma.de", "Nie gesehen");  // not in the list: not kept
+  list.SetSorting(true);
+  ASSERT_EQ(list.RowCount(), 3U);
+  EXPECT_EQ(list.RowText(0), "eva@firma.de");
+  EXPECT_EQ(list.RowName(0), "Eva Muster");
+  EXPECT_EQ(list.RowPath(0), "a.eml");  // the source stays the first one
+  EXPECT_EQ(list.RowName(1), "Max Mustermann");
+  EXPECT_EQ(list.RowName(2), "Neu");
+  const AddressList copy = list;
+  EXPECT_EQ(copy.RowName(1), "Max Mustermann");
+
+  list.DeleteMarkedEntries([](std::size_t position) { return position == 1; });
+  list.AddAddresses(second, "c.eml");
+  EXPECT_EQ(list.RowName(list.RowText(1) == "max@firma.de" ? 1 : 0), "Maximilian");
+  list.Clear();
+  list.AddAddresses(first, "a.eml");
+  EXPECT_EQ(list.RowName(0), "");
+  EXPECT_EQ(list.RowName(1), "Max Mustermann");
+}
+
 }  // namespace
 }  // namespace quorvex

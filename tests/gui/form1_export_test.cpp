@@ -40,6 +40,7 @@ class Form1ExportTest : public QObject {
   void savesTextOrCsv();
   void savesTheAddressBookTypes_data();
   void savesTheAddressBookTypes();
+  void savesNamesFoundInADrop();
   void modeIsReadAgainAfterTheDialog();
   void emptyList_data();
   void emptyList();
@@ -123,6 +124,17 @@ void Form1ExportTest::savesTheAddressBookTypes() {
   QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
   QVERIFY(h.dialogs.Texts(quorvex::test::DialogCall::Kind::Stop).isEmpty());
   QCOMPARE(ReadBytes(target), bytes);
+}
+
+// The window keeps the names a drop finds, for the types that write them.
+void Form1ExportTest::savesNamesFoundInADrop() {
+  WindowHarness h;
+  TempTree tree;
+  QVERIFY(h.DropPathsAndWait({tree.Write("post.eml", "From: Max Mustermann <max@example.com>\r\nTo: eva@example.de\r\n")}));
+  const QString target = tree.Path("namen.csv");
+  h.dialogs.saveAnswers.push_back({target, 2});
+  QTest::mouseClick(&h.Btn(5), Qt::LeftButton);
+  QCOMPARE(ReadBytes(target), QByteArray("Name,E-Mail-Adresse\r\n,eva@example.de\r\nMax Mustermann,max@example.com\r\n"));
 }
 
 void Form1ExportTest::modeIsReadAgainAfterTheDialog() {
