@@ -45,6 +45,7 @@ inline constexpr std::string_view kHelpEnd =
     "Beispiele:\n"
     "  quorvex-scan ~/Mail > adressen.txt\n"
     "  quorvex-scan --contains .de --sort -o kunden.csv --csv Kunden/ alt.mbox\n"
+    "  quorvex-scan --deep --format vcard -o kontakte.vcf ~/Mail\n"
     "  find Archiv -name '*.eml' -mtime -30 -print0 | quorvex-scan --files-from -\n";
 
 // A wrong call: %1 what was wrong.

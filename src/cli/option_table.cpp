@@ -63,7 +63,7 @@ constexpr std::array kOptions{
              ".B \\-o\n"
              "gehen die Zeilen hinaus, sobald eine Adresse gefunden ist; nur die Formate mit Namen warten\n"
              "bis zum Ende der Suche, denn ein Name kann nach der ersten Fundstelle einer Adresse noch\n"
-             "kommen.\n"
+             "kommen (siehe NAMEN).\n"
              ".B \\-\\-csv\n"
              "steht für\n"
              ".BR \"\\-\\-format csv\" ,\n"

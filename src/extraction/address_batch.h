@@ -42,7 +42,11 @@ class AddressBatch {
   // The same with the display name found with it; an empty name is no name.
   void Append(std::string_view address, Member member, std::string_view name) {
     Append(address, member);
-    if (!name.empty()) names_.push_back(Named{static_cast<std::uint32_t>(entries_.size() - 1), std::string(name)});
+    if (name.empty()) return;
+    const auto begin = static_cast<std::uint32_t>(nameText_.size());
+    nameText_.append(name.substr(0, kMostTextBytes - std::min<std::size_t>(nameText_.size(), kMostTextBytes)));
+    names_.push_back(Named{static_cast<std::uint32_t>(entries_.size() - 1), begin,
+                           static_cast<std::uint32_t>(nameText_.size())});
   }
 
   std::string_view At(std::size_t i) const noexcept {
@@ -57,7 +61,7 @@ class AddressBatch {
     if (names_.empty()) return {};
     const auto found = std::lower_bound(names_.begin(), names_.end(), i,
                                         [](const Named& named, std::size_t index) { return named.index < index; });
-    return found != names_.end() && found->index == i ? std::string_view(found->name) : std::string_view();
+    return found != names_.end() && found->index == i ? NameText(*found) : std::string_view();
   }
 
   // A new member name (the chain of names inside the file, joined for showing); its index.
@@ -79,7 +83,7 @@ class AddressBatch {
   // visit(address, name) for each address that has a name, in order.
   template <typename Visit>
   void ForEachName(Visit&& visit) const {
-    for (const Named& named : names_) visit(At(named.index), std::string_view(named.name));
+    for (const Named& named : names_) visit(At(named.index), NameText(named));
   }
 
   // Keeps the addresses for which keep(address) holds, in order.
@@ -101,7 +105,7 @@ class AddressBatch {
       }
       if (hasName) {
         names_[named].index = static_cast<std::uint32_t>(kept);
-        if (namesKept != named) names_[namesKept] = std::move(names_[named]);
+        if (namesKept != named) names_[namesKept] = names_[named];
         ++namesKept;
         ++named;
       }
@@ -121,12 +125,13 @@ class AddressBatch {
     entries_.clear();
     members_.clear();
     names_.clear();
+    nameText_.clear();
   }
   // The memory the batch holds, for bounding what waits between threads.
   std::size_t HeldBytes() const noexcept {
     std::size_t bytes = text_.capacity() + entries_.capacity() * sizeof(Entry);
     for (const std::string& name : members_) bytes += sizeof(std::string) + name.capacity();
-    for (const Named& named : names_) bytes += sizeof(Named) + named.name.capacity();
+    bytes += names_.capacity() * sizeof(Named) + nameText_.capacity();
     return bytes;
   }
 
@@ -137,15 +142,22 @@ class AddressBatch {
     std::uint32_t end = 0;  // in text_, behind the address
     Member member = kFileItself;
   };
+  // Names are packed like the addresses; a name of a dropped address keeps its bytes until
+  // the batch is cleared.
   struct Named {
     std::uint32_t index;  // of the entry, ascending
-    std::string name;
+    std::uint32_t begin;  // in nameText_
+    std::uint32_t end;
   };
+  std::string_view NameText(const Named& named) const noexcept {
+    return std::string_view(nameText_).substr(named.begin, named.end - named.begin);
+  }
   static constexpr std::size_t kMostTextBytes = UINT32_MAX;
   std::string text_;
   std::vector<Entry> entries_;
   std::vector<std::string> members_;
   std::vector<Named> names_;
+  std::string nameText_;
 };
 
 }  // namespace quorvex

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace quorvex {
 namespace {
 
 // How far before the address a name, its quotes or its header field are looked for.
 constexpr std::size_t kLookBack = 512;
+// Outside a header, the longest phrase before <...> that may be a name (three words).
+constexpr std::size_t kLongestPlainName = 96;
 // Lines of a folded header looked back over to find its field name.
 constexpr int kMostFoldedLines = 8;
 
@@ -20,8 +23,9 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 // The start of the line that holds position, not before lower.
 std::size_t LineStart(std::string_view text, std::size_t position, std::size_t lower) {
-  while (position > lower && text[position - 1] != '\n') --position;
-  return position;
+  if (position <= lower) return position;
+  const void* lineFeed = ::memrchr(text.data() + lower, '\n', position - lower);
+  return lineFeed == nullptr ? lower : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1;
 }
 
 // Whether the line at start begins with one of the header fields that name people.
@@ -122,11 +126,18 @@ std::size_t OpeningQuote(std::string_view text, std::size_t closing, std::size_t
 
 std::string_view DisplayNameAt(std::string_view text, std::size_t begin, std::size_t end, std::string& scratch) {
   if (begin > end || end > text.size()) return {};
+  // Most addresses stand bare: only "<" before and ">" after, or "(" after, can carry a name,
+  // and only then is the line looked at.
+  const bool angled = begin > 0 && text[begin - 1] == '<' && end < text.size() && text[end] == '>';
+  std::size_t open = end;
+  while (!angled && open < text.size() && open - end < kLookBack && Blank(text[open])) ++open;
+  if (!angled && (open >= text.size() || text[open] != '(')) return {};
+
   const std::size_t lower = begin > kLookBack ? begin - kLookBack : 0;
   const std::size_t header = PeopleHeaderStart(text, begin, lower);
   const bool inHeader = header != std::string_view::npos;
 
-  if (begin > 0 && text[begin - 1] == '<' && end < text.size() && text[end] == '>') {
+  if (angled) {
     std::size_t phraseEnd = begin - 1;
     while (phraseEnd > lower && (inHeader ? Space(text[phraseEnd - 1]) : Blank(text[phraseEnd - 1]))) --phraseEnd;
     if (phraseEnd > lower && text[phraseEnd - 1] == '"') {
@@ -137,7 +148,10 @@ std::string_view DisplayNameAt(std::string_view text, std::size_t begin, std::si
     // The phrase goes back to what separates it from the field name or another address.
     std::size_t phraseBegin = phraseEnd;
     const std::size_t floor = inHeader ? header : LineStart(text, begin, lower);
-    while (phraseBegin > floor) {
+    // Outside a header a name is a few words: a longer phrase is a sentence, and is not
+    // walked to its start.
+    const std::size_t stop = inHeader || phraseEnd - floor <= kLongestPlainName ? floor : phraseEnd - kLongestPlainName;
+    while (phraseBegin > stop) {
       const char c = text[phraseBegin - 1];
       if (c == ',' || c == ':' || c == ';' || c == '<' || c == '>' || c == '"' || c == '(' || c == ')' ||
           (!inHeader && (c == '\n' || c == '\r'))) {
@@ -148,6 +162,7 @@ std::string_view DisplayNameAt(std::string_view text, std::size_t begin, std::si
     const std::string_view phrase = text.substr(phraseBegin, phraseEnd - phraseBegin);
     if (!inHeader) {
       // At the line's start, or after a comma that ends another address.
+      if (phraseBegin == stop && stop != floor) return {};
       const bool lineStart = phraseBegin == floor && (floor == 0 || text[floor - 1] == '\n' || floor > lower);
       const bool afterComma = phraseBegin > floor && text[phraseBegin - 1] == ',';
       if (!(lineStart || afterComma) || !LooksLikeName(phrase)) return {};
@@ -157,9 +172,6 @@ std::string_view DisplayNameAt(std::string_view text, std::size_t begin, std::si
 
   if (inHeader) {
     // The old form: the address, then the name as a comment.
-    std::size_t open = end;
-    while (open < text.size() && open - end < kLookBack && Blank(text[open])) ++open;
-    if (open >= text.size() || text[open] != '(') return {};
     const std::size_t close = text.find(')', open);
     if (close == std::string_view::npos || close - open > kLookBack) return {};
     const std::string_view comment = text.substr(open + 1, close - open - 1);
