@@ -2,9 +2,8 @@
 // SPDX-FileCopyrightText: Korvanne Software
 // CSV for an address book's contact import: "Name,E-Mail-Adresse", then the name (empty when
 // none was found) and the address, UTF-8 without a byte-order mark, fields as RFC 4180 says,
-// every line ended by CR LF. The name comes first and the address second, the order in which
-// the contact imports of Thunderbird and Outlook (via "Name" / "E-Mail-Adresse" in their
-// German forms) map the columns by themselves.
+// every line ended by CR LF. The address's column is named as in the one-column CSV that the
+// window has always saved for an address-book import; the name stands before it.
 #include "extraction/formats/field_text.h"
 #include "extraction/list_export.h"
 #include "extraction/list_writer.h"
