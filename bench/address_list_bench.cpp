@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
-// How fast the address list takes in many addresses, one by one and in sorted batches.
+// How fast the address list takes in many addresses, one by one and in sorted batches, and how
+// long its first sort of a million rows takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -121,5 +122,24 @@ BENCHMARK(BM_AddAddressesSortedBatches)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The first sort of a million rows, as the first deletion of marked rows makes it: the rows
+// stand in the order they came, the sort alone is timed.
+void BM_FirstSortMillion(benchmark::State& state) {
+  const std::vector<std::string>& addresses = MillionAddresses();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto list = std::make_unique<AddressList>();
+    AddInBatches(*list, addresses, 16000);
+    state.ResumeTiming();
+    list->SetSorting(true);
+    benchmark::DoNotOptimize(list->RowText(0));
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+BENCHMARK(BM_FirstSortMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
