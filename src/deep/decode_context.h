@@ -26,7 +26,6 @@ class DecodeContext {
   void BeginText();
   bool Write(std::string_view text);
   void EndText();
-  bool TextOpen() const noexcept { return textOpen_; }
 
   // A notice about the member or container at the current chain (plus what extra names).
   // While a text is open it waits for the text's end.

@@ -52,7 +52,6 @@ class XmlTextFilter {
   void Separate();
   void EntityDone(bool terminated);
   void AttributeDone();
-  void AppendDecoded(std::string_view text);
   std::string& EntityTarget() { return entityReturn_ == State::Value ? attribute_ : out_; }
 
   Output& output_;

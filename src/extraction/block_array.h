@@ -101,11 +101,6 @@ class BlockArray {
       destLast -= n;
     }
   }
-  // Gives back the blocks beyond what the elements need.
-  void ShrinkToFit() noexcept {
-    const std::size_t needed = (size_ + kBlock - 1) / kBlock;
-    while (blocks_.size() > needed) blocks_.pop_back();
-  }
 
  private:
   std::vector<std::unique_ptr<T[]>> blocks_;

@@ -46,10 +46,8 @@ class IntakeSteps {
   virtual void Finished() {}
 };
 
-// The drop's paths in order. Returns the files of the last walked folder.
-std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::string>& paths, bool namedStreams,
-                                                         bool walkHidden, IntakeSteps& steps) {
-  std::shared_ptr<const std::vector<std::string>> lastFolder;
+// The drop's paths in order.
+void RunPaths(const std::vector<std::string>& paths, bool namedStreams, bool walkHidden, IntakeSteps& steps) {
   std::vector<std::string> files;
   std::vector<bool> listedRegular;
   std::size_t passedOver = 0;
@@ -72,7 +70,7 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
       if (standardInputNamed) continue;
       standardInputNamed = true;
     }
-    if (steps.StopRequested()) return lastFolder;
+    if (steps.StopRequested()) return;
     steps.ShowStatus(std::string(text::kStatusSearching));
     switch (ClassifyDroppedPath(path, namedStreams)) {
       case DroppedPathKind::Unreadable:
@@ -85,7 +83,7 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
       case DroppedPathKind::Stream: {
         const Opening how = ClassifyDroppedPath(path, namedStreams) == DroppedPathKind::Stream ? Opening::Stream
                                                                                               : Opening::Look;
-        if (!steps.ScanFile(std::make_shared<const std::vector<std::string>>(1, path), 0, how)) return lastFolder;
+        if (!steps.ScanFile(std::make_shared<const std::vector<std::string>>(1, path), 0, how)) return;
         continue;
       }
       case DroppedPathKind::Folder:
@@ -93,16 +91,15 @@ std::shared_ptr<const std::vector<std::string>> RunPaths(const std::vector<std::
     }
     passedOver = 0;
     CollectFiles(path, true, files, hooks);
-    lastFolder = std::make_shared<const std::vector<std::string>>(std::move(files));
+    const auto folder = std::make_shared<const std::vector<std::string>>(std::move(files));
     // A walk cut short must not pass for the whole folder.
-    if (steps.StopRequested()) return lastFolder;
-    steps.Walked(lastFolder, listedRegular, passedOver);
-    for (std::size_t i = 0; i < lastFolder->size(); ++i) {
-      if (!steps.ScanFile(lastFolder, i)) return lastFolder;
-      if (steps.StopRequestedAfterFolderFile()) return lastFolder;
+    if (steps.StopRequested()) return;
+    steps.Walked(folder, listedRegular, passedOver);
+    for (std::size_t i = 0; i < folder->size(); ++i) {
+      if (!steps.ScanFile(folder, i)) return;
+      if (steps.StopRequestedAfterFolderFile()) return;
     }
   }
-  return lastFolder;
 }
 
 bool TellHost(IntakeHost& host, IntakeEvent::Kind kind, std::string_view text) {
@@ -313,7 +310,7 @@ class Intake::Run {
                            walkHidden = intake.settings_.walkHidden] {
       try {
         WalkerSteps steps(queue_, progress_);
-        lastFolder_ = RunPaths(paths, namedStreams, walkHidden, steps);
+        RunPaths(paths, namedStreams, walkHidden, steps);
       } catch (...) {
         walkerFailure_ = std::current_exception();
       }
@@ -373,12 +370,11 @@ class Intake::Run {
     }
   }
 
-  // Stops the readers and the walker; what the walker found last, and whether it failed.
+  // Stops the readers and the walker; whether the walker failed.
   void EndThreads() {
     queue_.End();
     if (walker_.joinable()) walker_.join();
   }
-  std::shared_ptr<const std::vector<std::string>> LastFolder() const { return lastFolder_; }
   std::exception_ptr WalkerFailure() const { return walkerFailure_; }
 
  private:
@@ -448,7 +444,6 @@ class Intake::Run {
   std::vector<IntakeQueue::Item> items_;
   std::size_t next_ = 0;  // in items_: the first not yet handled
   std::thread walker_;
-  std::shared_ptr<const std::vector<std::string>> lastFolder_;
   std::exception_ptr walkerFailure_;
 };
 
@@ -467,11 +462,6 @@ unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()
 Intake::Intake() = default;
 Intake::Intake(IntakeSettings settings) : settings_(std::move(settings)) {}
 Intake::~Intake() { Stop(); }
-
-const std::vector<std::string>& Intake::FileList() const noexcept {
-  static const std::vector<std::string> kNone;
-  return fileList_ ? *fileList_ : kNone;
-}
 
 IntakeOutcome Intake::TakeIn(const std::vector<std::string>& paths, IntakeHost& host) {
   if (settings_.jobs <= 1) return TakeInOneByOne(paths, host);
@@ -501,7 +491,7 @@ IntakeOutcome Intake::TakeInOneByOne(const std::vector<std::string>& paths, Inta
   FileReader reader(settings_.reading, &progress_);
   FileTurn turn(settings_.turn, scannedFileCount_, progress_);
   OneByOneSteps steps(host, reader, turn, progress_);
-  if (auto lastFolder = RunPaths(paths, settings_.namedStreams, settings_.walkHidden, steps)) fileList_ = std::move(lastFolder);
+  RunPaths(paths, settings_.namedStreams, settings_.walkHidden, steps);
   host.ShowProgress(progress_.Snapshot());
   return steps.outcome;
 }
@@ -533,7 +523,6 @@ void Intake::Stop() {
 
 void Intake::Finish() {
   run_->EndThreads();
-  if (auto lastFolder = run_->LastFolder()) fileList_ = std::move(lastFolder);
   run_.reset();
 }
 

@@ -85,7 +85,6 @@ class Intake {
   void Start(std::vector<std::string> paths, std::function<void()> wake);
   std::optional<IntakeOutcome> Drain(IntakeHost& host, std::chrono::steady_clock::time_point until);
   void Stop();
-  bool Running() const noexcept { return run_ != nullptr; }
   // For a started intake given up before its end (the command after a signal): hands the host
   // what was taken but not yet handed on, then what the readers found ahead of its turn, file
   // after file, each as far as it was read. Only Stop may follow.
@@ -101,20 +100,17 @@ class Intake {
   }
 
   std::int32_t ScannedFileCount() const noexcept { return scannedFileCount_; }
-  // The files of the last walked folder.
-  const std::vector<std::string>& FileList() const noexcept;
   // The intake's progress; may be read from any thread.
   ScanProgress Progress() const noexcept { return progress_.Snapshot(); }
 
  private:
   class Run;
   IntakeOutcome TakeInOneByOne(const std::vector<std::string>& paths, IntakeHost& host);
-  // The end of a started intake: its threads joined, its last folder kept.
+  // The end of a started intake: its threads joined.
   void Finish();
 
   IntakeSettings settings_;
   std::int32_t scannedFileCount_ = 0;
-  std::shared_ptr<const std::vector<std::string>> fileList_;
   ProgressCounters progress_;
   std::unique_ptr<Run> run_;
 };

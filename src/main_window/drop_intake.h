@@ -50,7 +50,6 @@ class DropIntake final : public QObject, private IntakeHost {
   DropIntake(IntakeReceiver& receiver, const FileOpener* files, QObject* parent = nullptr);
   ~DropIntake() override;
 
-  bool Running() const noexcept { return running_; }
   void Start(std::vector<std::string> paths);
   // Promptly: the intake's threads are stopped and joined; what they found is dropped.
   void StopAndJoin();

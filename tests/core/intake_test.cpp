@@ -195,7 +195,6 @@ TEST(Intake, TwoFoldersAreWalkedOneAfterTheOtherEachFromAnEmptyList) {
   EXPECT_EQ(intake.TakeIn({temp / "one", temp / "two"}, host), IntakeOutcome::Completed);
   EXPECT_EQ(host.Reads(), (std::vector<std::string>{one, two}));
   EXPECT_EQ(host.collected, (std::vector<std::vector<std::string>>{{one}, {two}}));
-  EXPECT_EQ(intake.FileList(), (std::vector<std::string>{two}));
 
   // The file count goes on across drops.
   FakeHost again;

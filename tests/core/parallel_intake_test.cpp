@@ -402,7 +402,6 @@ TEST(ParallelIntake, CountGoesOnAcrossDropsAndProgressIsToldAtTheEnd) {
   ASSERT_FALSE(second.progress.empty());
   EXPECT_EQ(second.progress.back().filesDone, 1u);
   EXPECT_EQ(second.progress.back().filesFound, 1u);
-  EXPECT_EQ(intake.FileList(), folder.Walked());
 }
 
 }  // namespace
