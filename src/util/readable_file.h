@@ -3,8 +3,9 @@
 #pragma once
 // A file opened for the scanner, read into a buffer of the caller's whole or window by window,
 // so that no file needs a second copy and one larger than the memory can still be scanned.
-// Windows are read with pread rather than mapped: a mapped file that shrinks under the reader
-// raises SIGBUS, while a read simply comes back short.
+// Windows are read with pread: a read of a file that shrank simply comes back short. Only the
+// parts of a huge file that the readers scan at once are mapped (Map, see MappedBytes), where a
+// page that went missing reads as zeros and the part is then read again the ordinary way.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
