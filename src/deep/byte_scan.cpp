@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #include "deep/byte_scan.h"
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
 #include <immintrin.h>
 #endif
 
@@ -21,7 +21,7 @@ bool IsReferenceStart(std::string_view text, std::size_t i) {
   return c == '&' ? next == '#' || IsLetter(next) : IsHexDigit(next);
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
 // Per byte: whether it lies in [low, high] (ASCII only; bytes from 0x80 compare as negative).
 __m128i InRange(__m128i bytes, char low, char high) {
   return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))),
@@ -44,7 +44,7 @@ std::size_t FindReferenceStart(std::string_view text, std::size_t from) {
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t i = from;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
   // Each byte and the byte after it; the last load reads up to text's last byte, no further.
   for (; i + 17 <= size; i += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
@@ -63,7 +63,7 @@ std::size_t FindAtBeforeZero(std::string_view text, std::size_t from) {
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t i = from;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
   const __m128i at = _mm_set1_epi8('@');
   const __m128i zero = _mm_setzero_si128();
   for (; i + 17 <= size; i += 16) {
@@ -79,7 +79,7 @@ std::size_t FindAtBeforeZero(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__GNUC__) && !defined(QUORVEX_NO_SIMD)
 namespace {
 
 __attribute__((target("avx2"))) __m256i InRange256(__m256i bytes, char low, char high) {
@@ -125,7 +125,7 @@ bool HasAvx2() {
 
 std::size_t FindPlainWork(std::string_view text) {
   std::size_t from = 0;
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__GNUC__) && !defined(QUORVEX_NO_SIMD)
   if (HasAvx2()) {
     bool found = false;
     from = PlainWorkBlocks(text.data(), text.size(), found);

@@ -3,6 +3,7 @@
 #include "extraction/address_list.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <stdexcept>
 
@@ -24,6 +25,7 @@ AddressList::AddressList(const AddressList& other)
     : sources_(other.sources_), names_(other.names_), sortingOn_(other.sortingOn_) {
   rows_.Reserve(other.rows_.size());
   for (const Row& row : other.rows_) rows_.push_back(Row{set_.Insert(row.text.View()), row.source});
+  assert(rows_.size() == set_.Size());
 }
 
 AddressList& AddressList::operator=(const AddressList& other) {
@@ -121,6 +123,7 @@ std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, SourceAt&& 
       rows_.push_back(Row{text, sourceAt(i)});
     });
     const std::size_t added = rows_.size() - before;
+    assert(rows_.size() == set_.Size());  // one row for every text the set holds
     if (positions != nullptr) {
       for (std::size_t i = 0; i < added; ++i) positions->push_back(i);
     }
@@ -161,6 +164,16 @@ void AddressList::MergeAdded(std::vector<std::size_t>* positions) noexcept {
     if (positions != nullptr) (*positions)[i] = place + i;
     unmoved = place;
   }
+#ifndef NDEBUG
+  // Each new row stands between its neighbours in strict order, and every text is in one row.
+  assert(rows_.size() == set_.Size());
+  for (const Row& row : added_) {
+    const auto at = std::lower_bound(rows_.begin(), rows_.end(), row, RowBefore);
+    assert(at != rows_.end() && (*at).text.View() == row.text.View());
+    assert(at == rows_.begin() || RowBefore(*(at - 1), *at));
+    assert(at + 1 == rows_.end() || RowBefore(*at, *(at + 1)));
+  }
+#endif
   added_.clear();
 }
 
@@ -200,6 +213,7 @@ std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_
   set_.KeepOnly(kept, &Row::text);
   rows_ = std::move(kept);
   SetSorting(true);
+  assert(rows_.size() == set_.Size());
   return markedCount;
 }
 
@@ -216,6 +230,10 @@ void AddressList::SetSorting(bool on) {
     } catch (const std::bad_alloc&) {
       std::sort(rows_.begin(), rows_.end(), before);
     }
+    // Strictly: the set holds each text once.
+    assert(std::adjacent_find(rows_.begin(), rows_.end(), [](const Row& left, const Row& right) {
+             return !RowBefore(left, right);
+           }) == rows_.end());
   } else {
     // Keep what is shown: the sorted top row becomes the last stored, i.e. still the top.
     std::reverse(rows_.begin(), rows_.end());

@@ -13,6 +13,7 @@
 // Texts are compared byte for byte: callers hand in lower-case addresses, so equal bytes is
 // the list's "equal, ignoring case".
 #include <array>
+#include <cassert>
 #include <new>
 #include <cstddef>
 #include <cstdint>
@@ -108,6 +109,7 @@ class AddressSet {
     }
     index_ = std::move(index);
     size_ = kept.size();
+    assert(index_.Count() == size_);
   }
 
  private:
@@ -120,6 +122,7 @@ class AddressSet {
     const Stored stored{texts_.Store(text)};
     index_.Insert(stored.text, hash);
     ++size_;
+    assert(index_.Count() == size_);
     return stored;
   }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 
 namespace quorvex {
 
@@ -173,6 +174,7 @@ IntakeQueue::Next IntakeQueue::Take(std::vector<Item>& items, std::chrono::milli
       steps_.pop_front();
       continue;
     }
+    assert(!files_.empty());  // a File step follows its files into the queue
     FileSlot& slot = files_.front();
     while (!slot.pieces.empty() && slot.pieces.front().ready && items.size() < kMostTaken) {
       Item& item = items.emplace_back();
@@ -197,10 +199,12 @@ IntakeQueue::Next IntakeQueue::Take(std::vector<Item>& items, std::chrono::milli
     if (slot.state != FileSlot::State::Done || !slot.pieces.empty()) break;
     if (--steps_.front().count == 0) steps_.pop_front();
     files_.pop_front();
+    assert(claimIndex_ > 0 && readyFiles_ > 0);
     --claimIndex_;  // the file was claimed, so the cursor stood behind it
     --readyFiles_;
     ++takenFiles_;
   }
+  CheckCounts();
   lock.unlock();
   // A big file's reader may wait for its turn, which may have come now.
   if (tookPiece) workChanged_.notify_all();
@@ -221,12 +225,14 @@ void IntakeQueue::GiveBack(std::vector<Item>& items) {
   {
     const std::lock_guard lock(mutex_);
     // What the consumer has handled frees its room only now: until then it is in flight.
+    assert(filesInFlight_ >= takenFiles_ && bytesInFlight_ >= takenBytes_ && partsInFlight_ >= takenParts_);
     filesInFlight_ -= takenFiles_;
     bytesInFlight_ -= takenBytes_;
     partsInFlight_ -= takenParts_;
     takenFiles_ = 0;
     takenBytes_ = 0;
     takenParts_ = 0;
+    CheckCounts();
     wakeReaders = readersWaiting_ > 0 && (HasRoomToWake() || (!partJobs_.empty() && HasRoomForPart()));
     for (Item& item : items) {
       if (item.kind != Item::Kind::Piece || spare_.size() >= kMostSpare) continue;
@@ -334,6 +340,7 @@ IntakeQueue::FileSlot* IntakeQueue::Claim() {
   slot.state = FileSlot::State::Claimed;
   ++filesInFlight_;
   ++working_;
+  CheckCounts();
   return &slot;
 }
 
@@ -407,8 +414,10 @@ void IntakeQueue::ReaderLoop(bool waiting) {
     } else {
       PutPiece(*slot, slot->piecesTaken + slot->pieces.size(), std::move(findings));
       slot->state = FileSlot::State::Done;
+      assert(working_ > 0);
       --working_;
       ++readyFiles_;
+      CheckCounts();
     }
     NotifyConsumer(lock, false);
     lock.lock();
@@ -463,8 +472,10 @@ void IntakeQueue::PutPiece(FileSlot& slot, std::uint64_t index, FileFindings&& f
     if (split.partsLeft == 0) {
       slot.state = FileSlot::State::Done;
       split.file.reset();
+      assert(working_ > 0);
       --working_;
       ++readyFiles_;
+      CheckCounts();
     }
     return;
   }
@@ -472,6 +483,16 @@ void IntakeQueue::PutPiece(FileSlot& slot, std::uint64_t index, FileFindings&& f
   Piece& piece = slot.pieces.emplace_back();
   piece.findings = std::move(findings);
   piece.ready = true;
+}
+
+void IntakeQueue::CheckCounts() const noexcept {
+  // Every claimed file still queued is being read or is ready; every file in flight is such a
+  // file or one taken and not yet given back; the room in flight never goes below zero.
+  assert(claimIndex_ <= files_.size());
+  assert(working_ + readyFiles_ == claimIndex_);
+  assert(filesInFlight_ == claimIndex_ + takenFiles_);
+  assert(filesInFlight_ <= std::max<std::size_t>(limits_.maxFilesInFlight, 1));
+  assert(bytesInFlight_ >= takenBytes_ && partsInFlight_ >= takenParts_);
 }
 
 // One part more than readers: while every reader scans one, the part whose turn is next may

@@ -228,6 +228,8 @@ class IntakeQueue {
   // Called with the lock held; the wake is sent once unlocked.
   void NotifyConsumer(std::unique_lock<std::mutex>& lock, bool always);
   FileFindings SpareFindings();
+  // Debug builds: the counters below agree with the slots; called with the lock held.
+  void CheckCounts() const noexcept;
 
   const QueueLimits limits_;
   const ReadSettings reading_;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -54,7 +54,7 @@ std::size_t RunStart(const char* data, std::size_t from, std::size_t end);
 // Where the run of address bytes that begins at begin ends, at size at the latest.
 std::size_t RunEnd(const char* data, std::size_t begin, std::size_t size);
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
 // Bit i set when byte i of the sixteen is no address byte (KindOf gives Separator).
 unsigned SeparatorMask(const char* at) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -142,7 +142,7 @@ bool CopyFoldedPart(std::string_view part, char*& write) {
   return true;
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
 // An address up to this long whose two parts meet at its "@" (neither was trimmed there) is
 // checked and folded sixteen bytes at a time; byte by byte, the rules' checks took twice as
 // long as finding the address.
@@ -156,7 +156,7 @@ struct QuickAddress {
   alignas(16) char bytes[kQuickSpan > 0 ? kQuickSpan : 1];
 };
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
 // BuildValidAddress for the span of such an address: its local part, the "@" at index at, its
 // domain part, both parts trimmed already and at least one byte long. The span is read in
 // whole pieces of sixteen bytes straight from the text where the text goes on that far:
@@ -210,7 +210,7 @@ std::string_view BuildValidAddress(std::string_view localRun, std::string_view d
   if (local.size() < 2 || domain.empty()) return {};
   if (local.size() > kLongestLocalPart || domain.size() > kLongestDomainPart) return {};
   const std::size_t size = local.size() + 1 + domain.size();
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
   if (local.data() + local.size() + 1 == domain.data() && size <= kQuickSpan) {
     if (!BuildQuickly(local.data(), size, local.size(), textEnd, quick)) return {};
     return std::string_view(quick.bytes, size);

@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -161,9 +162,14 @@ class TextIndex {
 
   // The text must not be in the index, and must stay where it is while it is indexed.
   void Insert(TextArena::Handle text, std::uint64_t hash) noexcept {
+    assert(!Contains(TextArena::View(text), hash));
     Place(Slot{hash, text});
     ++used_;
+    assert(used_ * 2 <= slots_.size());  // room was made first
   }
+
+  // Texts in the index.
+  std::size_t Count() const noexcept { return used_; }
 
   // Empties the index and sizes it for the given number of texts.
   void Reset(std::size_t expectedCount) {
