@@ -29,6 +29,9 @@ bool CommandHost::Take(const IntakeEvent& event) {
     case IntakeEvent::Kind::Walked:
     case IntakeEvent::Kind::Packed:
       return true;
+    case IntakeEvent::Kind::Blocked:
+      blocked_.Note(*event.addresses);
+      return true;
   }
   return true;
 }

@@ -16,6 +16,7 @@
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
 #include "extraction/address_list.h"
+#include "extraction/block_list.h"
 #include "extraction/intake_host.h"
 #include "extraction/list_writer.h"
 
@@ -52,6 +53,8 @@ class CommandHost final : public IntakeHost {
   void StopOnSignal(const InterruptWatch* interrupts) { interrupts_ = interrupts; }
   // Addresses that passed the filters, the repeated ones included.
   std::uint64_t AddressesFound() const noexcept { return addressesFound_; }
+  // Distinct addresses the block list kept out.
+  std::uint64_t AddressesBlocked() const noexcept { return blocked_.Count(); }
 
  private:
   // The new rows, in the order they were found; false once the output has failed.
@@ -68,6 +71,7 @@ class CommandHost final : public IntakeHost {
   bool progressSharesOutput_;
   const InterruptWatch* interrupts_ = nullptr;
   std::uint64_t addressesFound_ = 0;
+  BlockedTally blocked_;
 };
 
 }  // namespace quorvex::cli

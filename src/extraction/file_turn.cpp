@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "extraction/block_list.h"
 #include "util/counters.h"
 
 namespace quorvex {
@@ -38,19 +39,32 @@ FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileF
     const std::size_t atOnce = settings_.addressesAtOnce == 0 ? size : settings_.addressesAtOnce;
     const std::size_t end = std::min(size, position_ + atOnce);
     const bool filtering = filters_.Filtering();
+    const BlockList* const blocking =
+        filters_.blockList != nullptr && !filters_.blockList->Empty() ? filters_.blockList.get() : nullptr;
     const AddressBatch* handed = &piece.addresses;
-    if (filtering || position_ > 0 || end < size) {
+    blocked_.Clear();
+    if (filtering || blocking != nullptr || position_ > 0 || end < size) {
       chunk_.Clear();
       chunk_.CopyMembersFrom(piece.addresses);
       for (std::size_t i = position_; i < end; ++i) {
-        if (!filtering || filters_.Passes(piece.addresses.At(i))) {
-          chunk_.Append(piece.addresses.At(i), piece.addresses.MemberOf(i), piece.addresses.NameOf(i));
+        const std::string_view address = piece.addresses.At(i);
+        if (filtering && !filters_.Passes(address)) continue;
+        if (blocking != nullptr && blocking->Blocks(address)) {
+          blocked_.Append(address);
+          continue;
         }
+        chunk_.Append(address, piece.addresses.MemberOf(i), piece.addresses.NameOf(i));
       }
       handed = &chunk_;
     }
     position_ = end;
-    if (!handed->Empty()) {
+    if (!blocked_.Empty()) {
+      IntakeEvent event{IntakeEvent::Kind::Blocked};
+      event.path = path;
+      event.addresses = &blocked_;
+      if (!host.Take(event)) result = Result::Stopped;
+    }
+    if (result == Result::GoOn && !handed->Empty()) {
       IntakeEvent event{IntakeEvent::Kind::Found};
       event.path = path;
       event.addresses = handed;

@@ -51,6 +51,7 @@ class FileTurn {
   std::size_t position_ = 0;  // in the piece being handed on: the first address not yet handed on
   bool pieceStarted_ = false;
   AddressBatch chunk_;  // a part of a piece's addresses, those that pass the filters
+  AddressBatch blocked_;  // those of the part that the block list keeps out
 };
 
 }  // namespace quorvex

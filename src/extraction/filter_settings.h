@@ -2,11 +2,14 @@
 // SPDX-FileCopyrightText: Korvanne Software
 #pragma once
 // The two text filters, taken once at the start of every scanned file.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quorvex {
+
+class BlockList;
 
 struct FilterEntry {
   std::string fragment;  // spaces trimmed, lower-cased (FoldAddressText)
@@ -25,6 +28,9 @@ struct FilterSettings {
   // active texts it must contain (mustContain and these) and none of those it must not.
   std::vector<FilterEntry> alsoContain;
   std::vector<FilterEntry> alsoNotContain;
+  // Addresses and domains never taken, whatever the texts say; null or empty: none. Applied
+  // at a file's turn after the texts, so that what it passes over can be counted.
+  std::shared_ptr<const BlockList> blockList;
 
   // A plain substring test on lower-case texts.
   bool Passes(std::string_view address) const noexcept;

@@ -28,6 +28,8 @@ struct IntakeEvent {
     Notice,       // path, text: something about a file worth a word that did not stop it
     Packed,       // path: a file read without deep search that deep search would have decoded
                   // (an office document, a PDF, an archive, a mail with encoded parts)
+    Blocked,      // path, addresses: what the block list kept out of a file (or piece) that
+                  // passed the text filters, in order; repeats included
   };
   explicit IntakeEvent(Kind what = Kind::Status) : kind(what) {}
 

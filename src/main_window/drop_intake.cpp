@@ -147,6 +147,7 @@ bool DropIntake::Take(const IntakeEvent& event) {
     case IntakeEvent::Kind::WalkProblem:
     case IntakeEvent::Kind::Walked:
     case IntakeEvent::Kind::Packed:
+    case IntakeEvent::Kind::Blocked:
       receiver_.TakeSkipped(event);
       break;
   }

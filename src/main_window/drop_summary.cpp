@@ -19,7 +19,11 @@ QString Count(std::size_t count) { return QLocale(QLocale::German).toString(stat
 
 }  // namespace
 
-void DropSummary::Clear() { *this = DropSummary(); }
+void DropSummary::Clear() {
+  unreadableFolders_ = unreadableEntries_ = passedOver_ = notices_ = packed_ = unlisted_ = 0;
+  listed_.clear();
+  blocked_ = BlockedTally();
+}
 
 void DropSummary::Note(const IntakeEvent& event) {
   switch (event.kind) {
@@ -37,6 +41,9 @@ void DropSummary::Note(const IntakeEvent& event) {
     case IntakeEvent::Kind::Packed:
       ++packed_;
       List(window_text::PackedLine(FromUtf8(event.path)));
+      return;
+    case IntakeEvent::Kind::Blocked:
+      blocked_.Note(*event.addresses);
       return;
     case IntakeEvent::Kind::Status:
     case IntakeEvent::Kind::Refused:
@@ -69,6 +76,7 @@ QString DropSummary::StatusText(bool stopped) const {
   add(passedOver_, window_text::PassedOverText);
   add(notices_, window_text::NoticesText);
   add(packed_, window_text::PackedFilesText);
+  add(blocked_.Count(), window_text::BlockedText);
   QString status = stopped ? window_text::kStatusStopped : FromUtf8(text::kStatusDone);
   if (!parts.isEmpty()) status += QLatin1Char(' ') + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
   return status;

@@ -3,12 +3,14 @@
 #pragma once
 // What a drop passed over, counted for its end: folders and entries that could not be read,
 // entries passed over for their names, deep search's notices, and, with deep search off, the
-// files it would have decoded. Panel 2 says how many of each; its tooltip names them.
+// files it would have decoded, and the addresses the block list kept out. Panel 2 says how many
+// of each; its tooltip names the things passed over.
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <string>
 
+#include "extraction/block_list.h"
 #include "extraction/intake_host.h"
 
 namespace quorvex {
@@ -17,7 +19,7 @@ class DropSummary {
  public:
   // A new drop begins.
   void Clear();
-  // A WalkProblem, Walked or Packed event; others are not counted.
+  // A WalkProblem, Walked, Packed or Blocked event; others are not counted.
   void Note(const IntakeEvent& event);
   // A notice of deep search, as a whole sentence.
   void NoteNotice(const std::string& text);
@@ -35,6 +37,7 @@ class DropSummary {
   std::size_t passedOver_ = 0;
   std::size_t notices_ = 0;
   std::size_t packed_ = 0;
+  BlockedTally blocked_;  // the distinct addresses the block list kept out
   QStringList listed_;       // the first lines for the tooltip
   std::size_t unlisted_ = 0;  // lines left out of it
 };

@@ -120,6 +120,11 @@ inline QString UnreadableLine(const QString& path) { return QStringLiteral("Nich
 inline QString PackedLine(const QString& path) { return QStringLiteral("Gepackter Inhalt: %1").arg(path); }
 // The tooltip lists at most this many; the rest are counted.
 inline constexpr std::size_t kNoticesListed = 20;
+// Addresses the block list kept out of the list: "42 Adressen der Sperrliste übergangen".
+inline QString BlockedText(const QString& n, bool one) {
+  return one ? QStringLiteral("1 Adresse der Sperrliste übergangen")
+             : QStringLiteral("%1 Adressen der Sperrliste übergangen").arg(n);
+}
 inline QString MoreNoticesText(std::size_t more) { return QStringLiteral("... und %1 weitere").arg(more); }
 
 // The intake gave up (no memory for what a folder holds, say); %1 the reason.

@@ -105,4 +105,23 @@ inline constexpr std::string_view kSourcesCsvHeader = "E-Mail-Adresse,Datei,Enth
 inline constexpr std::string_view kMemberSeparator = " \u203a ";
 inline constexpr std::string_view kListFileNameStart = "e-Mail-Adressen (";
 
+// A block list that cannot be used: %1 the file, %2 the line, %3 what it holds there or why.
+// Nothing of such a file is used.
+inline constexpr std::string_view kBlockListMissingTemplate = "Die Sperrliste '%1'\\ngibt es nicht.";
+inline constexpr std::string_view kBlockListUnreadableTemplate =
+    "Die Sperrliste '%1'\\nkann nicht gelesen werden: %3";
+inline constexpr std::string_view kBlockListFolderTemplate =
+    "Die Sperrliste '%1'\\nist ein Ordner, keine Datei.";
+inline constexpr std::string_view kBlockListTooLargeTemplate =
+    "Die Sperrliste '%1'\\nist größer als 1 GB und wird nicht geladen.";
+inline constexpr std::string_view kBlockListNotTextTemplate =
+    "Die Sperrliste '%1'\\nist keine Textdatei (Zeile %2 enthält ein Nullzeichen) und wird nicht geladen.";
+inline constexpr std::string_view kBlockListNoAddressTemplate =
+    "Die Sperrliste '%1'\\nenthält in Zeile %2 keine E-Mail-Adresse: '%3'. Sie wird nicht geladen.";
+inline constexpr std::string_view kBlockListNoColumnTemplate =
+    "Die Sperrliste '%1'\\nhat keine Spalte mit E-Mail-Adressen (Zeile %2) und wird nicht geladen.";
+inline constexpr std::string_view kBlockListOpenQuoteTemplate =
+    "Die Sperrliste '%1'\\nenthält in Zeile %2 ein Anführungszeichen, das nicht geschlossen wird. Sie "
+    "wird nicht geladen.";
+
 }  // namespace quorvex::text

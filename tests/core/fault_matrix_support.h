@@ -458,6 +458,7 @@ class FaultMatrixHost : public IntakeHost {
       case IntakeEvent::Kind::Status:
       case IntakeEvent::Kind::Notice:
       case IntakeEvent::Kind::Packed:
+      case IntakeEvent::Kind::Blocked:
         break;
     }
     return true;

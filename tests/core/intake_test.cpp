@@ -71,6 +71,8 @@ class FakeHost : public IntakeHost {
       case IntakeEvent::Kind::Packed:
         packed.emplace_back(event.path);
         break;
+      case IntakeEvent::Kind::Blocked:
+        break;
     }
     return true;
   }

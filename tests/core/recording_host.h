@@ -72,6 +72,11 @@ class RecordingHost : public IntakeHost {
       case IntakeEvent::Kind::Packed:
         events.push_back("packed " + std::string(event.path));
         return true;
+      case IntakeEvent::Kind::Blocked:
+        for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
+          events.push_back("blocked " + std::string(event.addresses->At(i)));
+        }
+        return true;
     }
     return true;
   }

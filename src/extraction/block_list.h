@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+#pragma once
+// The block list ("Sperrliste"): addresses and whole domains that never go into the list
+// (people who unsubscribed, the company's own staff, "noreply@..."), read from files the user
+// keeps: plain text with one entry per line, a CSV file with a column of addresses, or vCards
+// with their EMAIL lines. An entry is an address ("max@firma.de") or a domain ("@firma.de"),
+// which blocks every address whose domain is exactly that one.
+//
+// A file is taken whole or not at all: the first line that is no address ends the loading
+// with a message naming the file and the line, and nothing of that file is kept.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "extraction/address_batch.h"
+#include "extraction/address_set.h"
+
+namespace quorvex {
+
+class BlockList {
+ public:
+  bool Empty() const noexcept { return addresses_.Size() == 0 && domains_.Size() == 0; }
+  std::size_t AddressCount() const noexcept { return addresses_.Size(); }
+  std::size_t DomainCount() const noexcept { return domains_.Size(); }
+
+  // address: lower-case, as the list holds it.
+  bool Blocks(std::string_view address) const noexcept {
+    if (addresses_.Size() != 0 && addresses_.Contains(address)) return true;
+    if (domains_.Size() == 0) return false;
+    const std::size_t at = address.rfind('@');
+    return at != std::string_view::npos && domains_.Contains(address.substr(at + 1));
+  }
+
+  // Entries already checked (IsBlockEntry) and folded as the list folds addresses. Throws
+  // std::bad_alloc.
+  void Add(const AddressBatch& entries);
+
+ private:
+  AddressSet addresses_;
+  AddressSet domains_;  // the part behind "@"
+};
+
+// "max@firma.de" or "@firma.de", as a line of a block list holds it once spaces are trimmed
+// and capitals folded: one "@", a local part without spaces, controls, quotes or the brackets
+// and separators of a mail header, and a domain of at least two labels that are not empty.
+bool IsBlockEntry(std::string_view entry) noexcept;
+
+struct BlockListError {
+  enum class Kind {
+    Missing,          // no file at the path
+    Unreadable,       // it could not be opened or read
+    Folder,           // the path names a folder
+    TooLarge,         // more than kMostBlockListBytes
+    NotText,          // a null byte: a binary file (line: where the first one stands)
+    NoAddress,        // line: an entry that is no address
+    NoAddressColumn,  // a CSV file whose columns hold no addresses (line: its header)
+    OpenQuote,        // a CSV field whose quotes are never closed (line: where it begins)
+  };
+  Kind kind = Kind::Unreadable;
+  std::size_t line = 0;  // counted from 1; 0 for the file as a whole
+  std::string message;   // German, names the file and, where there is one, the line
+};
+
+inline constexpr std::uint64_t kMostBlockListBytes = std::uint64_t{1} << 30;
+
+// Reads the file at path and adds its entries to list; on failure, nothing of the file. The
+// file may be any kind that can be read to its end (a pipe too). Throws std::bad_alloc.
+std::optional<BlockListError> LoadBlockList(const std::string& path, BlockList& list);
+
+// The same for the bytes of a file read already; path only names it in a message.
+std::optional<BlockListError> ParseBlockList(std::string_view bytes, std::string_view path, BlockList& list);
+
+// Distinct blocked addresses, counted as they are passed over.
+class BlockedTally {
+ public:
+  void Note(const AddressBatch& blocked) {
+    seen_.InsertEach(blocked.Size(), [&blocked](std::size_t i) { return blocked.At(i); },
+                     [](std::size_t, AddressSet::Stored) noexcept {});
+  }
+  std::size_t Count() const noexcept { return seen_.Size(); }
+
+ private:
+  AddressSet seen_;
+};
+
+}  // namespace quorvex

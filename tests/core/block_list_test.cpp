@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Korvanne Software
+// The block list: what each kind of file gives, what makes a file unusable (and that nothing of
+// it is then kept), and what the intake keeps out and tells about.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "extraction/block_list.h"
+#include "extraction/intake.h"
+#include "recording_host.h"
+#include "temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+using testing::RecordingHost;
+using testing::TempDir;
+
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> blocked;     // each must be blocked
+  std::vector<std::string> notBlocked;  // none of these
+  std::size_t addresses;
+  std::size_t domains;
+};
+
+class BlockListLoading : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(BlockListLoading, TakesEveryEntryAndNothingElse) {
+  const LoadCase& c = GetParam();
+  BlockList list;
+  const auto problem = ParseBlockList(c.bytes, "liste", list);
+  ASSERT_FALSE(problem) << problem->message;
+  for (const std::string& address : c.blocked) EXPECT_TRUE(list.Blocks(address)) << address;
+  for (const std::string& address : c.notBlocked) EXPECT_FALSE(list.Blocks(address)) << address;
+  EXPECT_EQ(list.AddressCount(), c.addresses);
+  EXPECT_EQ(list.DomainCount(), c.domains);
+}
+
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BlockListLoading,
+    ::testing::Values(
+        LoadCase{"PlainText",
+                 "Max@Firma.DE\n  moritz@firma.de\t\n\n# Ehemalige Kunden\n@Beispiel.de\nnoreply@shop.example\n",
+                 {"max@firma.de", "moritz@firma.de", "anna@beispiel.de", "noreply@shop.example"},
+                 // A domain blocks exactly itself; a comment is no entry.
+                 {"anna@firma.de", "anna@post.beispiel.de", "anna@beispiel.de.com", "max@firma.com"},
+                 3, 1},
+        LoadCase{"ByteOrderMarkAndCrLf", "\xEF\xBB\xBFmax@firma.de\r\nmoritz@firma.de\r\n",
+                 {"max@firma.de", "moritz@firma.de"}, {}, 2, 0},
+        LoadCase{"LoneCarriageReturns", "max@firma.de\rmoritz@firma.de\r", {"max@firma.de", "moritz@firma.de"}, {}, 2, 0},
+        LoadCase{"LettersBeyondAsciiFoldedAsTheListFoldsThem", "Jürgen.Öztürk@Müller.DE\n@BÜRO.de\n",
+                 {"jürgen.öztürk@müller.de", "wer@büro.de"}, {"jurgen.ozturk@muller.de"}, 1, 1},
+        LoadCase{"ListSavedAsCsvByThisProgram", "E-Mail-Adresse\r\nmax@firma.de\r\nmoritz@firma.de\r\n",
+                 {"max@firma.de", "moritz@firma.de"}, {"e-mail-adresse"}, 2, 0},
+        LoadCase{"CsvWithSemicolonsQuotesAndEmptyCells",
+                 "Name;E-Mail-Adresse;Notiz\n"
+                 "\"Mustermann; Max\";max@firma.de;\"sagt \"\"nein\"\"\"\n"
+                 "Ohne Adresse;;\n"
+                 "\"Zwei\nZeilen\";\" moritz@firma.de \";x\n"
+                 "Kurz\n",
+                 {"max@firma.de", "moritz@firma.de"}, {}, 2, 0},
+        // The type column comes first and speaks of mail too; the address column is taken.
+        LoadCase{"OutlookColumnsTypeBeforeAddress",
+                 "Vorname,Nachname,E-Mail-Typ,E-Mail: angezeigter Name,E-Mail-Adresse\n"
+                 "Max,Mustermann,SMTP,Max (max@firma.de),max@firma.de\n",
+                 {"max@firma.de"}, {}, 1, 0},
+        LoadCase{"GoogleContactsColumns", "Name,E-mail 1 - Type,E-mail 1 - Value\nMax,* Work,max@firma.de\n",
+                 {"max@firma.de"}, {}, 1, 0},
+        LoadCase{"CsvWhoseHeaderNamesNoMailColumn", "Name;Kontakt\nMax;max@firma.de\nMoritz;@firma.de\n",
+                 {"max@firma.de", "wer@firma.de"}, {}, 1, 1},
+        LoadCase{"CsvWithoutHeader", "max@firma.de,Max Mustermann\nmoritz@firma.de,Moritz\n",
+                 {"max@firma.de", "moritz@firma.de"}, {"max mustermann"}, 2, 0},
+        LoadCase{"TabSeparatedUtf16AsSpreadsheetsSaveUnicodeText",
+                 Utf16Le(u"Name\tE-Mail\r\nJürgen\tjürgen@firma.de\r\n"), {"jürgen@firma.de"}, {}, 1, 0},
+        LoadCase{"VCards",
+                 "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Max Mustermann\r\nEMAIL;TYPE=work:Max@Firma.de\r\n"
+                 "item1.EMAIL;type=INTERNET;PREF=1:zweit@firma.de\r\nNOTE:kein@adresse.de steht nur hier\r\n"
+                 "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Moritz\r\n"
+                 // Folded after 75 octets: the continuation begins with a space.
+                 "EMAIL;TYPE=\"home:privat\":moritz.mit.einem.sehr.langen.namen@eine-sehr\r\n -lange-domain.de\r\n"
+                 "email:\r\nEND:VCARD\r\n",
+                 {"max@firma.de", "zweit@firma.de", "moritz.mit.einem.sehr.langen.namen@eine-sehr-lange-domain.de"},
+                 {"kein@adresse.de"}, 3, 0},
+        LoadCase{"EmptyFile", "", {}, {"max@firma.de"}, 0, 0},
+        LoadCase{"OnlyBlankLinesAndComments", "\n  \r\n# nichts\n", {}, {"max@firma.de"}, 0, 0}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+  const char* name;
+  std::string bytes;
+  BlockListError::Kind kind;
+  std::size_t line;
+  std::string shown;  // what the message quotes of the line, if anything
+};
+
+// Every byte of the literal, null characters included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+class BlockListErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(BlockListErrors, NamesFileAndLineAndKeepsNothingOfTheFile) {
+  const ErrorCase& c = GetParam();
+  BlockList list;
+  ASSERT_FALSE(ParseBlockList("alt@firma.de\n", "alt.txt", list));
+  const auto problem = ParseBlockList(c.bytes, "/home/anna/sperr liste.txt", list);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(problem->kind, c.kind);
+  EXPECT_EQ(problem->line, c.line);
+  EXPECT_NE(problem->message.find("Die Sperrliste '/home/anna/sperr liste.txt'\r"), std::string::npos)
+      << problem->message;
+  EXPECT_NE(problem->message.find("Zeile " + std::to_string(c.line)), std::string::npos) << problem->message;
+  if (!c.shown.empty()) EXPECT_NE(problem->message.find("'" + c.shown + "'"), std::string::npos) << problem->message;
+  // All or nothing: the good lines before the bad one were not taken either.
+  EXPECT_EQ(list.AddressCount(), 1U);
+  EXPECT_EQ(list.DomainCount(), 0U);
+  EXPECT_FALSE(list.Blocks("max@firma.de"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BlockListErrors,
+    ::testing::Values(
+        ErrorCase{"Words", "max@firma.de\nkeine Adresse\n", BlockListError::Kind::NoAddress, 2, "keine Adresse"},
+        ErrorCase{"HeaderLikeFirstLineOfPlainText", "Kunden\nmax@firma.de\n", BlockListError::Kind::NoAddress, 1,
+                  "Kunden"},
+        ErrorCase{"DomainWithoutDot", "max@firma.de\r\n\r\nmoritz@firma\r\n", BlockListError::Kind::NoAddress, 3,
+                  "moritz@firma"},
+        ErrorCase{"BareDomain", "max@firma.de\nfirma.de\n", BlockListError::Kind::NoAddress, 2, "firma.de"},
+        ErrorCase{"TwoAtSigns", "max@firma.de\na@b@firma.de\n", BlockListError::Kind::NoAddress, 2, ""},
+        ErrorCase{"NameAndAddress", "max@firma.de\nMax <max@firma.de>\n", BlockListError::Kind::NoAddress, 2, ""},
+        ErrorCase{"SpaceInside", "max@firma.de\nmax mustermann@firma.de\n", BlockListError::Kind::NoAddress, 2, ""},
+        ErrorCase{"EmptyLabel", "max@firma.de\nmax@firma..de\n", BlockListError::Kind::NoAddress, 2, ""},
+        ErrorCase{"AtSignAlone", "max@firma.de\n@\n", BlockListError::Kind::NoAddress, 2, "@"},
+        // Latin-1 is no UTF-8: the letter cannot be told, the address could never match.
+        ErrorCase{"Latin1Letter", "max@firma.de\nm\xFCller@firma.de\n", BlockListError::Kind::NoAddress, 2,
+                  "m\\xfcller@firma.de"},
+        ErrorCase{"ControlCharacterShownVisibly", "max@firma.de\nmax\x1b@firma.de\n", BlockListError::Kind::NoAddress,
+                  2, "max\\x1b@firma.de"},
+        ErrorCase{"Binary", Bytes("max@firma.de\nGIF89a\x01\x00\x00\x00"), BlockListError::Kind::NotText, 2, ""},
+        ErrorCase{"Utf16WithoutByteOrderMark", Bytes("m\0a\0x\0@\0"), BlockListError::Kind::NotText, 1, ""},
+        ErrorCase{"CsvCellThatIsNoAddress", "Name,E-Mail\nMax,max@firma.de\nMoritz,moritz at firma\n",
+                  BlockListError::Kind::NoAddress, 3, "moritz at firma"},
+        // A quoted line break counts: the bad record begins on line 4.
+        ErrorCase{"CsvLineCountedAcrossQuotedBreaks", "Name,E-Mail\n\"Max\r\nMustermann\",max@firma.de\nMoritz,kaputt\n",
+                  BlockListError::Kind::NoAddress, 4, "kaputt"},
+        ErrorCase{"CsvWithoutAddressColumn", "Name,Firma\nMax,Acme\n", BlockListError::Kind::NoAddressColumn, 1, ""},
+        ErrorCase{"CsvQuoteNeverClosed", "Name,E-Mail\nMax,max@firma.de\n\"Moritz,moritz@firma.de\n",
+                  BlockListError::Kind::OpenQuote, 3, ""},
+        ErrorCase{"VCardEmailThatIsNoAddress",
+                  "BEGIN:VCARD\nVERSION:4.0\nEMAIL:max@firma.de\nEMAIL:Max Mustermann\nEND:VCARD\n",
+                  BlockListError::Kind::NoAddress, 4, "Max Mustermann"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(BlockListErrors, LongLineIsCutInTheMessage) {
+  BlockList list;
+  const std::string line(5000, 'x');
+  const auto problem = ParseBlockList("max@firma.de\n" + line + "\n", "liste.txt", list);
+  ASSERT_TRUE(problem);
+  EXPECT_LT(problem->message.size(), 300U);
+  EXPECT_NE(problem->message.find("xxx...'"), std::string::npos);
+}
+
+TEST(BlockListFile, LoadsAFileAndAddsToWhatIsThere) {
+  const TempDir temp;
+  BlockList list;
+  ASSERT_FALSE(LoadBlockList(temp.WriteFile("eins.txt", "max@firma.de\n"), list));
+  ASSERT_FALSE(LoadBlockList(temp.WriteFile("zwei.csv", "E-Mail\n@beispiel.de\n"), list));
+  EXPECT_TRUE(list.Blocks("max@firma.de"));
+  EXPECT_TRUE(list.Blocks("wer@beispiel.de"));
+  // A bad third file leaves the first two as they were.
+  ASSERT_TRUE(LoadBlockList(temp.WriteFile("drei.txt", "moritz@firma.de\nnein\n"), list));
+  EXPECT_FALSE(list.Blocks("moritz@firma.de"));
+  EXPECT_EQ(list.AddressCount(), 1U);
+  EXPECT_EQ(list.DomainCount(), 1U);
+}
+
+TEST(BlockListFile, ReadsAPipeToItsEnd) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = "max@firma.de\n";
+  ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(ends[1]);
+  BlockList list;
+  EXPECT_FALSE(LoadBlockList("/dev/fd/" + std::to_string(ends[0]), list));
+  ::close(ends[0]);
+  EXPECT_TRUE(list.Blocks("max@firma.de"));
+}
+
+TEST(BlockListFile, FilesThatCannotBeUsed) {
+  const TempDir temp;
+  const std::string file = temp.WriteFile("datei.txt", "max@firma.de\n");
+  struct Case {
+    std::string path;
+    BlockListError::Kind kind;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {temp / "fehlt.txt", BlockListError::Kind::Missing, "gibt es nicht."},
+      {file + "/darunter.txt", BlockListError::Kind::Missing, "gibt es nicht."},
+      {temp.MakeFolder("ordner"), BlockListError::Kind::Folder, "ist ein Ordner"},
+      // Opened as a regular file, but every read of it fails.
+      {"/proc/self/mem", BlockListError::Kind::Unreadable, "kann nicht gelesen werden: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    BlockList list;
+    const auto problem = LoadBlockList(c.path, list);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->kind, c.kind);
+    EXPECT_EQ(problem->line, 0U);
+    EXPECT_EQ(problem->message.rfind("Die Sperrliste '" + c.path + "'\r", 0), 0U) << problem->message;
+    EXPECT_NE(problem->message.find(c.says), std::string::npos) << problem->message;
+    EXPECT_TRUE(list.Empty());
+  }
+}
+
+TEST(BlockListFile, TooLargeIsRefusedBeforeItIsRead) {
+  const TempDir temp;
+  const std::string path = temp / "riesig.txt";
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMostBlockListBytes + 1)), 0);  // sparse
+    ::close(fd);
+  }
+  BlockList list;
+  const auto problem = LoadBlockList(path, list);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(problem->kind, BlockListError::Kind::TooLarge);
+}
+
+TEST(BlockedTally, CountsEachAddressOnce) {
+  BlockedTally tally;
+  AddressBatch batch;
+  batch.Append("max@firma.de");
+  batch.Append("moritz@firma.de");
+  batch.Append("max@firma.de");
+  tally.Note(batch);
+  tally.Note(batch);
+  EXPECT_EQ(tally.Count(), 2U);
+}
+
+std::vector<std::string> EventsStartingWith(const std::vector<std::string>& events, const std::string& start) {
+  std::vector<std::string> found;
+  std::copy_if(events.begin(), events.end(), std::back_inserter(found),
+               [&start](const std::string& event) { return event.rfind(start, 0) == 0; });
+  return found;
+}
+
+// The block list works at the file's turn, after the text filters: what they keep out is not
+// counted as blocked, and a piece handed on in parts keeps its order.
+TEST(BlockListIntake, KeepsBlockedAddressesOutAndTellsWhich) {
+  const TempDir temp;
+  const std::string path = temp.WriteFile(
+      "post.txt",
+      "Von max@firma.de an anna@kunde.de, Kopie an info@firma.de und noreply@shop.de; "
+      "dann wieder Max@Firma.de und bernd@kunde.de, zuletzt ausgeschlossen@firma.de.");
+  auto list = std::make_shared<BlockList>();
+  ASSERT_FALSE(ParseBlockList("max@firma.de\n@firma.de\nnoreply@shop.de\n", "liste", *list));
+
+  for (const std::size_t atOnce : {std::size_t{0}, std::size_t{2}}) {
+    SCOPED_TRACE(atOnce);
+    RecordingHost host;
+    host.filters.mustNotContain = MakeFilterEntry("ausgeschlossen", true);
+    host.filters.blockList = list;
+    IntakeSettings settings = host.Using(IntakeSettings{});
+    settings.turn.addressesAtOnce = atOnce;
+    Intake intake(settings);
+    ASSERT_EQ(intake.TakeIn({path}, host), IntakeOutcome::Completed);
+    EXPECT_EQ(EventsStartingWith(host.events, "address "),
+              (std::vector<std::string>{"address anna@kunde.de", "address bernd@kunde.de"}));
+    EXPECT_EQ(EventsStartingWith(host.events, "blocked "),
+              (std::vector<std::string>{"blocked max@firma.de", "blocked info@firma.de", "blocked noreply@shop.de",
+                                        "blocked max@firma.de"}));
+  }
+}
+
+TEST(BlockListIntake, AnEmptyListChangesNothing) {
+  const TempDir temp;
+  const std::string path = temp.WriteFile("post.txt", "max@firma.de anna@kunde.de");
+  RecordingHost host;
+  host.filters.blockList = std::make_shared<BlockList>();
+  Intake intake(host.Using(IntakeSettings{}));
+  ASSERT_EQ(intake.TakeIn({path}, host), IntakeOutcome::Completed);
+  EXPECT_EQ(EventsStartingWith(host.events, "address ").size(), 2U);
+  EXPECT_TRUE(EventsStartingWith(host.events, "blocked ").empty());
+}
+
+}  // namespace
+}  // namespace quorvex
