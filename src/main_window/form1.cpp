@@ -19,6 +19,7 @@
 #include "main_window/address_list_model.h"
 #include "main_window/address_list_view.h"
 #include "main_window/banner_picture.h"
+#include "main_window/block_list_file.h"
 #include "main_window/control_index.h"
 #include "main_window/deep_search_badge.h"
 #include "main_window/intake_progress.h"
@@ -78,6 +79,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
   ApplyDeepSearch(hooks_.RestoreDeepSearch());
   ApplyTodayRules(hooks_.RestoreTodayRules());
   intake_->SetDeepTimeout(hooks_.RestoreDeepTimeout());
+  RestoreBlockList();
 
   setWindowTitle(window_text::kTitle);
   hooks_.RestoreWindowPlacement(*this);
@@ -111,6 +113,8 @@ void Form1::ConnectControls() {
   connect(controls_.listMenu, &ListMenu::stopSearchRequested, this, &Form1::StopSearch);
   connect(controls_.listMenu, &ListMenu::copyAddressesRequested, this, &Form1::CopyMarkedAddresses);
   connect(controls_.listMenu, &ListMenu::deleteMarkedRequested, this, &Form1::DeleteMarkedByKey);
+  connect(controls_.listMenu, &ListMenu::loadBlockListRequested, this, &Form1::LoadBlockListThroughDialog);
+  connect(controls_.listMenu, &ListMenu::removeBlockListRequested, this, &Form1::RemoveBlockList);
   connect(controls_.listMenu, &ListMenu::addFilesRequested, this, [this] { AddThroughDialog(Dialogs::OpenKind::Files); });
   connect(controls_.listMenu, &ListMenu::addFolderRequested, this,
           [this] { AddThroughDialog(Dialogs::OpenKind::Folder); });
@@ -245,7 +249,46 @@ void Form1::PublishFilters() {
                                         controls_.filterChecks[0]->checkState() != Qt::Unchecked);
   filters.mustNotContain = MakeFilterEntry(ToUtf8(controls_.filterTexts[1]->text()),
                                            controls_.filterChecks[1]->checkState() != Qt::Unchecked);
+  filters.blockList = blockList_;
   intake_->SetFilters(std::move(filters));
+}
+
+void Form1::LoadBlockListThroughDialog() {
+  if (closed_ || filteringBusy_) return;
+  const QStringList chosen = dialogs_.AskOpenPaths(this, Dialogs::OpenKind::BlockList);
+  if (chosen.isEmpty() || closed_ || filteringBusy_) return;
+  const LoadedBlockList loaded = LoadBlockListFile(chosen.front());
+  if (!loaded.list) return dialogs_.ShowStop(this, loaded.problem);
+  UseBlockList(loaded.list);
+  hooks_.SaveBlockList(chosen.front());
+  controls_.sbar->SetStatusText(BlockListLoadedStatus(chosen.front(), *loaded.list));
+}
+
+void Form1::RemoveBlockList() {
+  if (closed_ || filteringBusy_ || !blockList_) return;
+  UseBlockList(nullptr);
+  hooks_.SaveBlockList(QString());
+  controls_.sbar->SetStatusText(window_text::kBlockListRemoved);
+}
+
+void Form1::RestoreBlockList() {
+  const QString path = hooks_.RestoreBlockList();
+  if (path.isEmpty()) return;
+  const LoadedBlockList loaded = LoadBlockListFile(path);
+  if (loaded.list) return UseBlockList(loaded.list);
+  // A file that became unusable stays remembered, to be mended; one that is gone is not.
+  if (loaded.missing) hooks_.SaveBlockList(QString());
+  const QString message = loaded.missing ? window_text::BlockListForgottenMessage(path) : loaded.problem;
+  // Once the window stands: a box before it would belong to nothing on the screen.
+  QTimer::singleShot(0, this, [this, message] {
+    if (!closed_) dialogs_.ShowStop(this, message);
+  });
+}
+
+void Form1::UseBlockList(std::shared_ptr<const BlockList> list) {
+  blockList_ = std::move(list);
+  controls_.listMenu->ShowBlockList(blockList_ != nullptr);
+  PublishFilters();
 }
 
 void Form1::SwitchDeepSearch(bool on) {

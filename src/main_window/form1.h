@@ -57,6 +57,11 @@ class Form1 final : public QWidget, private IntakeReceiver {
   // "Dateien hinzufügen ..." and "Ordner hinzufügen ...": the dialog's choice is taken in as a
   // drop of those paths.
   void AddThroughDialog(Dialogs::OpenKind kind);
+  // "Sperrliste laden ...": the file chosen replaces the block list and is remembered; one that
+  // cannot be used is refused with a message, and the list in use stays.
+  void LoadBlockListThroughDialog();
+  // "Sperrliste entfernen": no block list from the next drop on, and none remembered.
+  void RemoveBlockList();
   // "Adressen kopieren": every marked address, one per line, top to bottom.
   void CopyMarkedAddresses();
   // Next arrangement of the list: 0, 1, 2, 0, ...
@@ -109,6 +114,9 @@ class Form1 final : public QWidget, private IntakeReceiver {
   void SwitchTodayRules(bool on);
   void ApplyTodayRules(bool on);
   void PublishFilters();
+  // The block list remembered from the last run; a file that is gone is forgotten.
+  void RestoreBlockList();
+  void UseBlockList(std::shared_ptr<const BlockList> list);
   // Panel 2, and panel 1 with the number of rows.
   void ShowStatus(std::string_view text);
   void ShowEntryCount(std::size_t rows);
@@ -125,6 +133,7 @@ class Form1 final : public QWidget, private IntakeReceiver {
   AddressListModel* model_ = nullptr;
   Form1Controls controls_;
   std::unique_ptr<DropIntake> intake_;
+  std::shared_ptr<const BlockList> blockList_;  // null: none
   IntakeProgressDisplay* progress_ = nullptr;  // owned by the status line
   std::deque<DroppedData> pendingDrops_;
   // What the running drop passed over, for its end.

@@ -43,6 +43,12 @@ ListMenu::ListMenu(QAbstractItemView& list) : QMenu(&list), list_(list) {
                               Qt::WindowShortcut);
   connect(addFolder_, &QAction::triggered, this, &ListMenu::addFolderRequested);
   addSeparator();
+  loadBlockList_ = addAction(window_text::kLoadBlockList);
+  connect(loadBlockList_, &QAction::triggered, this, &ListMenu::loadBlockListRequested);
+  removeBlockList_ = addAction(window_text::kRemoveBlockList);
+  removeBlockList_->setEnabled(false);
+  connect(removeBlockList_, &QAction::triggered, this, &ListMenu::removeBlockListRequested);
+  addSeparator();
   deepSearch_ = addAction(window_text::kDeepSearch);
   deepSearch_->setCheckable(true);
   // triggered, not toggled: only the user's click is news; ShowDeepSearch tells nobody.
@@ -80,7 +86,18 @@ void ListMenu::OpenAt(const QPoint& pos) {
 void ListMenu::ShowDeepSearch(bool on) { deepSearch_->setChecked(on); }
 
 void ListMenu::ShowTodayRules(bool on) { todayRules_->setChecked(on); }
-void ListMenu::ShowSearching(bool searching) { stopSearch_->setEnabled(searching); }
+void ListMenu::ShowSearching(bool searching) {
+  searching_ = searching;
+  stopSearch_->setEnabled(searching);
+  // A list changed in the middle of a drop would hold for some of its files only.
+  loadBlockList_->setEnabled(!searching_);
+  removeBlockList_->setEnabled(!searching_ && blockListLoaded_);
+}
+
+void ListMenu::ShowBlockList(bool loaded) {
+  blockListLoaded_ = loaded;
+  removeBlockList_->setEnabled(!searching_ && blockListLoaded_);
+}
 
 QString ListMenu::RowPath() const {
   return row_.isValid() ? row_.data(AddressListModel::kSourcePathRole).toString() : QString();

@@ -3,8 +3,9 @@
 #pragma once
 // The context menu of `Liste`: where the row under the mouse was first found (shown in the
 // file manager, or copied), the marked addresses copied or deleted, files and folders taken
-// in through a dialog, the switches of deep search and of today's address rules, which are
-// there over an empty area of the list too, and the stop of a running search. Entries with a
+// in through a dialog, the block list loaded or removed, the switches of deep search and of
+// today's address rules, which are there over an empty area of the list too, and the stop of
+// a running search. Entries with a
 // key work by that key with the menu closed too: the list's own ones while the list has the
 // focus, adding anywhere in the window.
 //
@@ -32,8 +33,10 @@ class ListMenu final : public QMenu {
   // Sets the switch as it is, without telling anyone.
   void ShowDeepSearch(bool on);
   void ShowTodayRules(bool on);
-  // Whether a search runs that could be stopped.
+  // Whether a search runs that could be stopped; the block list stays as it is meanwhile.
   void ShowSearching(bool searching);
+  // Whether a block list is loaded that could be removed.
+  void ShowBlockList(bool loaded);
 
   QAction& ShowSourceFolderAction() const { return *showSourceFolder_; }
   QAction& CopySourceAction() const { return *copySource_; }
@@ -44,6 +47,8 @@ class ListMenu final : public QMenu {
   QAction& DeleteMarkedAction() const { return *deleteMarked_; }
   QAction& AddFilesAction() const { return *addFiles_; }
   QAction& AddFolderAction() const { return *addFolder_; }
+  QAction& LoadBlockListAction() const { return *loadBlockList_; }
+  QAction& RemoveBlockListAction() const { return *removeBlockList_; }
 
  signals:
   // The user asks to see the folder that holds the row's file.
@@ -58,6 +63,8 @@ class ListMenu final : public QMenu {
   void deleteMarkedRequested();
   void addFilesRequested();
   void addFolderRequested();
+  void loadBlockListRequested();
+  void removeBlockListRequested();
 
  private:
   void ShowSourceFolder();
@@ -74,6 +81,10 @@ class ListMenu final : public QMenu {
   QAction* deleteMarked_ = nullptr;
   QAction* addFiles_ = nullptr;
   QAction* addFolder_ = nullptr;
+  QAction* loadBlockList_ = nullptr;
+  QAction* removeBlockList_ = nullptr;
+  bool searching_ = false;
+  bool blockListLoaded_ = false;
   QPersistentModelIndex row_;  // the row the menu was opened on
 };
 

@@ -143,15 +143,19 @@ Dialogs::SaveChoice MessageBoxDialogs::AskSaveFileName(QWidget* parent, const QS
 // taken in too.
 QStringList MessageBoxDialogs::AskOpenPaths(QWidget* parent, OpenKind kind) {
   const bool folder = kind == OpenKind::Folder;
-  QFileDialog dialog(parent, folder ? window_text::kAddFolderTitle : window_text::kAddFilesTitle);
+  const bool blockList = kind == OpenKind::BlockList;
+  QFileDialog dialog(parent, folder      ? window_text::kAddFolderTitle
+                             : blockList ? window_text::kLoadBlockListTitle
+                                         : window_text::kAddFilesTitle);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+  dialog.setFileMode(folder ? QFileDialog::Directory : blockList ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
   dialog.setOptions(folder ? QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly
                            : QFileDialog::DontUseNativeDialog);
   dialog.setFilter(dialog.filter() | QDir::Hidden);
   dialog.setProxyModel(new GermanFileColumns(&dialog));
-  dialog.setLabelText(QFileDialog::Accept, window_text::kAddButton);
+  dialog.setLabelText(QFileDialog::Accept, blockList ? window_text::kLoadButton : window_text::kAddButton);
   dialog.setLabelText(QFileDialog::Reject, window_text::kButtonCancel);
+  // A block list may be kept under any name: its content tells its kind.
   if (!folder) dialog.setNameFilter(DialogNameFilter(window_text::kSaveFilter));
   dialog.resize(SaveDialogSize(parent));
   FitFileColumns(dialog);

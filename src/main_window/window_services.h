@@ -29,9 +29,9 @@ class Dialogs {
   // The save dialog, offering fileTypes ("Alle Dateien (*.*)", ...) with the first selected.
   virtual SaveChoice AskSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
                                      const QStringList& fileTypes) = 0;
-  // The dialog that takes files, or one folder, in without dragging them: the chosen paths,
-  // none when cancelled.
-  enum class OpenKind { Files, Folder };
+  // The dialog that takes files, or one folder, in without dragging them, or chooses the one
+  // file of a block list: the chosen paths, none when cancelled.
+  enum class OpenKind { Files, Folder, BlockList };
   virtual QStringList AskOpenPaths(QWidget* parent, OpenKind kind) = 0;
 };
 
@@ -57,6 +57,10 @@ class WindowHooks {
   virtual void SaveTodayRules(bool on) { (void)on; }
   // The seconds deep search may decode one file; 0: the program's default.
   virtual unsigned RestoreDeepTimeout() { return 0; }
+  // The file of the block list the user loaded last; empty for none. Saving an empty path
+  // forgets it.
+  virtual QString RestoreBlockList() { return {}; }
+  virtual void SaveBlockList(const QString& path) { (void)path; }
 };
 
 }  // namespace quorvex

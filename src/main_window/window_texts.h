@@ -83,6 +83,24 @@ inline const QString kAddFilesTitle = QStringLiteral("Dateien hinzufügen");
 inline const QString kAddFolderTitle = QStringLiteral("Ordner hinzufügen");
 inline const QString kAddButton = QStringLiteral("&Hinzufügen");
 
+// The block list in the list's context menu, its dialog and what panel 2 says about it.
+inline const QString kLoadBlockList = QStringLiteral("Sperrliste laden ...");
+inline const QString kRemoveBlockList = QStringLiteral("Sperrliste entfernen");
+inline const QString kLoadBlockListTitle = QStringLiteral("Sperrliste laden");
+inline const QString kLoadButton = QStringLiteral("&Laden");
+inline QString BlockListLoadedText(const QString& name, const QString& addresses, bool oneAddress,
+                                   const QString& domains, bool oneDomain) {
+  return QStringLiteral("Sperrliste '%1' geladen: %2, %3.")
+      .arg(name, oneAddress ? QStringLiteral("1 Adresse") : QStringLiteral("%1 Adressen").arg(addresses),
+           oneDomain ? QStringLiteral("1 Domain") : QStringLiteral("%1 Domains").arg(domains));
+}
+inline const QString kBlockListRemoved = QStringLiteral("Sperrliste entfernt.");
+// A remembered block list that is gone at the start; %1 the file.
+inline QString BlockListForgottenMessage(const QString& path) {
+  return QStringLiteral("Die zuletzt geladene Sperrliste '%1'\rgibt es nicht mehr. Sie wird nicht mehr verwendet.")
+      .arg(path);
+}
+
 // Panel 2 at the end of a drop the user stopped.
 inline const QString kStatusStopped = QStringLiteral("Abgebrochen.");
 

@@ -3,6 +3,7 @@
 #include "support/support_hooks.h"
 
 #include "support/address_rules_setting.h"
+#include "support/block_list_setting.h"
 #include "support/deep_search_setting.h"
 #include "support/support_texts.h"
 #include "support/help.h"
@@ -52,6 +53,10 @@ bool SupportHooks::RestoreTodayRules() { return FetchTodayRules(*store_); }
 
 void SupportHooks::SaveTodayRules(bool on) { StoreTodayRules(*store_, on); }
 unsigned SupportHooks::RestoreDeepTimeout() { return FetchDeepTimeout(*store_); }
+
+QString SupportHooks::RestoreBlockList() { return FetchBlockList(*store_); }
+
+void SupportHooks::SaveBlockList(const QString& path) { StoreBlockList(*store_, path); }
 
 std::unique_ptr<WindowHooks> MakeSupportHooks() {
   return std::make_unique<SupportHooks>(SupportHooks::Parts{

@@ -42,6 +42,8 @@ class SupportHooks final : public WindowHooks {
   bool RestoreTodayRules() override;
   void SaveTodayRules(bool on) override;
   unsigned RestoreDeepTimeout() override;
+  QString RestoreBlockList() override;
+  void SaveBlockList(const QString& path) override;
 
   AboutDialog& About() { return about_; }
 

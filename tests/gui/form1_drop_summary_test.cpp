@@ -86,7 +86,8 @@ void Form1DropSummaryTest::packedFilesWithDeepSearchOff() {
 }
 
 void Form1DropSummaryTest::summaryTexts_data() {
-  QTest::addColumn<QList<int>>("events");  // 0 unreadable folder, 1 unreadable entry, 2 packed, 3 notice
+  // 0 unreadable folder, 1 unreadable entry, 2 packed, 3 notice, 4 three addresses blocked, one twice
+  QTest::addColumn<QList<int>>("events");
   QTest::addColumn<int>("passedOver");
   QTest::addColumn<bool>("stopped");
   QTest::addColumn<QString>("status");
@@ -97,6 +98,11 @@ void Form1DropSummaryTest::summaryTexts_data() {
                                              "1 versteckter Eintrag übergangen, 1 Hinweis der Tiefensuche.");
   QTest::newRow("eine gepackte Datei") << QList<int>{2} << 0 << false
                                        << QStringLiteral("Fertig. 1 Datei") + kPackedHint;
+  QTest::newRow("Sperrliste") << QList<int>{4, 4} << 0 << false
+                              << QStringLiteral("Fertig. 2 Adressen der Sperrliste übergangen.");
+  QTest::newRow("Sperrliste und anderes") << QList<int>{0, 4} << 0 << true
+                                          << QStringLiteral("Abgebrochen. 1 Verzeichnis nicht lesbar, "
+                                                            "2 Adressen der Sperrliste übergangen.");
   QTest::newRow("abgebrochen, mit Zahlen über tausend") << QList<int>{0, 0} << 12345 << true
                                        << QStringLiteral("Abgebrochen. 2 Verzeichnisse nicht lesbar, "
                                                          "12.345 versteckte Einträge übergangen.");
@@ -112,10 +118,15 @@ void Form1DropSummaryTest::summaryTexts() {
   summary.Clear();  // a new drop forgets the last one's
   const quorvex::WalkProblem folder{quorvex::WalkProblemKind::FolderUnlistable, "/a/zu", 13};
   const quorvex::WalkProblem entry{quorvex::WalkProblemKind::EntryUnreadable, "/a/link", 2};
+  quorvex::AddressBatch blocked;
+  for (const char* address : {"max@firma.de", "info@firma.de", "max@firma.de"}) blocked.Append(address);
   for (int kind : events) {
-    IntakeEvent event{kind == 2 ? IntakeEvent::Kind::Packed : IntakeEvent::Kind::WalkProblem};
+    IntakeEvent event{kind == 2   ? IntakeEvent::Kind::Packed
+                      : kind == 4 ? IntakeEvent::Kind::Blocked
+                                  : IntakeEvent::Kind::WalkProblem};
     event.problem = kind == 0 ? &folder : &entry;
     event.path = "/a/paket.zip";
+    event.addresses = &blocked;
     if (kind == 3) {
       summary.NoteNotice("Tiefensuche: kaputt");
     } else {
@@ -126,7 +137,8 @@ void Form1DropSummaryTest::summaryTexts() {
   walked.passedOver = static_cast<std::size_t>(passedOver);
   summary.Note(walked);
   QCOMPARE(summary.StatusText(stopped), status);
-  QCOMPARE(summary.ToolTip(stopped).isEmpty(), events.isEmpty() && passedOver == 0);
+  // What the block list kept out is said in full by the status text: no tooltip for it alone.
+  QCOMPARE(summary.ToolTip(stopped).isEmpty(), events.count(4) == events.size() && passedOver == 0);
 }
 
 int main(int argc, char** argv) {

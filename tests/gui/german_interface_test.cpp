@@ -200,15 +200,24 @@ void GermanInterfaceTest::saveDialog() {
 }
 
 void GermanInterfaceTest::openDialog_data() {
-  QTest::addColumn<bool>("folder");
-  QTest::newRow("Dateien hinzufügen") << false;
-  QTest::newRow("Ordner hinzufügen") << true;
+  QTest::addColumn<int>("kind");  // Dialogs::OpenKind
+  QTest::addColumn<QString>("wantedTitle");
+  QTest::addColumn<QString>("wantedAccept");
+  QTest::newRow("Dateien hinzufügen") << static_cast<int>(Dialogs::OpenKind::Files) << "Dateien hinzufügen"
+                                      << "&Hinzufügen";
+  QTest::newRow("Ordner hinzufügen") << static_cast<int>(Dialogs::OpenKind::Folder) << "Ordner hinzufügen"
+                                     << "&Hinzufügen";
+  QTest::newRow("Sperrliste laden") << static_cast<int>(Dialogs::OpenKind::BlockList) << "Sperrliste laden"
+                                    << "&Laden";
 }
 
 // The dialog behind "Dateien hinzufügen ..." and "Ordner hinzufügen ...": German, and what
 // is chosen in it comes back as full paths.
 void GermanInterfaceTest::openDialog() {
-  QFETCH(bool, folder);
+  QFETCH(int, kind);
+  QFETCH(QString, wantedTitle);
+  QFETCH(QString, wantedAccept);
+  const bool folder = kind == static_cast<int>(Dialogs::OpenKind::Folder);
   TempTree tree;
   const QString file = tree.Write(QStringLiteral("kunden/liste.txt"), "kunde@example.com");
   const QString wanted = folder ? tree.Path(QStringLiteral("kunden")) : file;
@@ -233,10 +242,9 @@ void GermanInterfaceTest::openDialog() {
     }
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  const QStringList chosen =
-      dialogs.AskOpenPaths(nullptr, folder ? Dialogs::OpenKind::Folder : Dialogs::OpenKind::Files);
-  QCOMPARE(title, folder ? QStringLiteral("Ordner hinzufügen") : QStringLiteral("Dateien hinzufügen"));
-  QCOMPARE(buttons, QStringList({"&Hinzufügen", "Abbrechen"}));
+  const QStringList chosen = dialogs.AskOpenPaths(nullptr, static_cast<Dialogs::OpenKind>(kind));
+  QCOMPARE(title, wantedTitle);
+  QCOMPARE(buttons, QStringList({wantedAccept, "Abbrechen"}));
   QCOMPARE(chosen, QStringList{wanted});
 }
 

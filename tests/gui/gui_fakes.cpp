@@ -46,7 +46,10 @@ Dialogs::SaveChoice FakeDialogs::AskSaveFileName(QWidget*, const QString& title,
 }
 
 QStringList FakeDialogs::AskOpenPaths(QWidget*, OpenKind kind) {
-  Record({kind == OpenKind::Files ? DialogCall::Kind::OpenFiles : DialogCall::Kind::OpenFolder, {}, {}, {}});
+  Record({kind == OpenKind::Files    ? DialogCall::Kind::OpenFiles
+          : kind == OpenKind::Folder ? DialogCall::Kind::OpenFolder
+                                     : DialogCall::Kind::OpenBlockList,
+          {}, {}, {}});
   if (openAnswers.empty()) return {};
   const QStringList answer = openAnswers.front();
   openAnswers.pop_front();

@@ -23,7 +23,7 @@
 namespace quorvex::test {
 
 struct DialogCall {
-  enum class Kind { Information, Stop, YesNo, YesNoCancel, SaveFileName, OpenFiles, OpenFolder };
+  enum class Kind { Information, Stop, YesNo, YesNoCancel, SaveFileName, OpenFiles, OpenFolder, OpenBlockList };
   Kind kind;
   QString text;  // the message, or the save dialog's title
   QString proposedPath;
@@ -74,6 +74,10 @@ class FakeHooks final : public WindowHooks {
   void SaveDeepSearch(bool on) override { deepSearchSaved.push_back(on); }
   bool RestoreTodayRules() override { return storedTodayRules; }
   void SaveTodayRules(bool on) override { todayRulesSaved.push_back(on); }
+  QString storedBlockList;          // what the window finds at its start
+  QStringList blockListSaved;       // every block list the window remembered (or forgot: "")
+  QString RestoreBlockList() override { return storedBlockList; }
+  void SaveBlockList(const QString& path) override { blockListSaved << path; }
 };
 
 // 5 July 2004, 10:24:33.
