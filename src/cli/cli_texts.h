@@ -103,6 +103,10 @@ inline constexpr std::string_view kInterruptedOutputKeptTemplate =
 inline constexpr std::string_view kStatsTemplate =
     "Statistik: gelesene Dateien: %1, Daten: %2, gefundene Adressen: %3, davon neu: %4, "
     "übersprungen oder nicht lesbar: %5, Dauer: %6 s";
+// The same with a block list: %7 the distinct addresses it kept out.
+inline constexpr std::string_view kStatsBlockedTemplate =
+    "Statistik: gelesene Dateien: %1, Daten: %2, gefundene Adressen: %3, davon neu: %4, "
+    "übersprungen oder nicht lesbar: %5, von der Sperrliste übergangen: %7, Dauer: %6 s";
 inline constexpr std::string_view kDeepTimeoutValueTemplate =
     "Die Option --deep-timeout erwartet eine ganze Zahl von Sekunden von 1 bis %1.";
 

@@ -207,6 +207,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   options.filesFrom = slot(OptionId::FilesFrom).values;
   options.mustContain = slot(OptionId::Contains).values;
   options.mustNotContain = slot(OptionId::Exclude).values;
+  options.blockLists = slot(OptionId::BlockList).values;
   options.sort = slot(OptionId::Sort).given;
   options.deep = slot(OptionId::Deep).given;
   options.hidden = slot(OptionId::Hidden).given;

@@ -18,6 +18,7 @@ struct ScanOptions {
   // must contain and none of those it must not.
   std::vector<std::string> mustContain;
   std::vector<std::string> mustNotContain;
+  std::vector<std::string> blockLists;       // --block-list, in order
   std::optional<std::string> outputFile;     // never empty
   bool sort = false;
   unsigned jobs = 0;                         // 0: one per processor

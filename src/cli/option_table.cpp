@@ -157,6 +157,30 @@ constexpr std::array kOptions{
              ".IP\n"
              "Beide Filtertexte werden behandelt wie im Fenster eingegeben: Leerzeichen am Rand zählen\n"
              "nicht, Großbuchstaben gelten als Kleinbuchstaben, und ein leerer Text filtert nichts.\n"},
+  OptionSpec{OptionId::BlockList, '\0', "block-list", "DATEI", ValueKind::File, "", Takes::Each, "",
+             "keine Adressen der Sperrliste DATEI: eine Adresse oder\n"
+             "\"@domain\" je Zeile, CSV mit einer Spalte E-Mail-Adresse oder\n"
+             "vCards; auch mehrmals. Eine Zeile ohne Adresse ist ein\n"
+             "Fehler (Rückgabewert 2, bevor etwas gelesen wird)",
+             "keine Adressen der Sperrliste DATEI",
+             "Keine Adressen der Sperrliste\n"
+             ".IR DATEI ,\n"
+             "wie \\(BqSperrliste laden\\(lq im Fenster; auch mehrmals, dann gelten alle.\n"
+             "Die Datei hält Adressen und ganze Domains\n"
+             ".RB ( @firma.de\n"
+             "sperrt jede Adresse genau dieser Domain): als Text, eine je Zeile (Leerzeilen und Zeilen, die\n"
+             "mit \\(Bq#\\(lq beginnen, zählen nicht), als CSV-Datei mit einer Spalte\n"
+             "\\(BqE-Mail-Adresse\\(lq, \\(BqE-Mail\\(lq oder ähnlich (sonst die Spalte, in der die erste Adresse\n"
+             "steht; Trennzeichen Komma, Semikolon oder Tabulator) oder als vCards (ihre EMAIL-Zeilen); in\n"
+             "UTF-8 oder, mit Byte-Order-Mark, UTF-16.\n"
+             "Großbuchstaben gelten als Kleinbuchstaben.\n"
+             ".IP\n"
+             "Eine Datei, die fehlt, nicht gelesen werden kann, keine Textdatei ist oder eine Zeile ohne\n"
+             "Adresse hält, ist ein Fehler: die Meldung nennt Datei und Zeile, und der Aufruf endet mit\n"
+             "Rückgabewert 2, bevor etwas gelesen wird.\n"
+             "Mit\n"
+             ".B \\-\\-stats\n"
+             "sagt die Übersicht, wie viele verschiedene Adressen die Sperrliste übergangen hat.\n"},
   OptionSpec{OptionId::FilesFrom, '\0', "files-from", "LISTE", ValueKind::File, "", Takes::Each, "",
              "weitere Pfade aus der Datei LISTE lesen, \"-\" liest die\n"
              "Standardeingabe; ein Pfad je Zeile, oder durch Nullzeichen\n"
@@ -227,10 +251,13 @@ constexpr std::array kOptions{
              "Falsche Aufrufe und Fehler beim Schreiben werden weiter gemeldet.\n"},
   OptionSpec{OptionId::Stats, '\0', "stats", "", ValueKind::None, "", Takes::Once, "",
              "am Ende eine Übersicht auf der Standardfehlerausgabe:\n"
-             "Dateien, Bytes, Adressen, übersprungene Pfade, Dauer",
+             "Dateien, Bytes, Adressen, übersprungene Pfade, Dauer\n"
+             "(mit --block-list: auch die übergangenen Adressen)",
              "am Ende eine Übersicht auf der Standardfehlerausgabe",
              "Am Ende eine Zeile auf der Standardfehlerausgabe: gelesene Dateien, ihre Bytes, gefundene\n"
-             "Adressen, davon neue, übersprungene oder nicht lesbare Pfade und Dateien, die Dauer.\n"},
+             "Adressen, davon neue, übersprungene oder nicht lesbare Pfade und Dateien, mit\n"
+             ".B \\-\\-block\\-list\n"
+             "die Zahl der verschiedenen Adressen, die die Sperrliste übergangen hat, und die Dauer.\n"},
   OptionSpec{OptionId::Help, 'h', "help", "", ValueKind::None, "", Takes::Once, "",
              "diese Hilfe zeigen",
              "die Hilfe zeigen",

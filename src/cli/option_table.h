@@ -11,7 +11,7 @@
 namespace quorvex::cli {
 
 enum class OptionId {
-  Output, Format, Csv, Sort, Deep, Rules, DeepTimeout, WithSource, Json, Contains, Exclude, FilesFrom,
+  Output, Format, Csv, Sort, Deep, Rules, DeepTimeout, WithSource, Json, Contains, Exclude, BlockList, FilesFrom,
   Hidden, Jobs, LineBuffered, Progress, NoProgress, Quiet, Stats, Help, Version,
 };
 

@@ -18,9 +18,10 @@ std::string RunSummary::Text() const {
   for (char& c : decimal) {
     if (c == '.') c = ',';  // German decimal comma
   }
-  return FormatMessageText(cli_text::kStatsTemplate,
+  return FormatMessageText(blocked ? cli_text::kStatsBlockedTemplate : cli_text::kStatsTemplate,
                            {GroupedNumber(progress.filesDone), AmountText(progress.bytesDone), GroupedNumber(addresses),
-                            GroupedNumber(newAddresses), GroupedNumber(skipped), decimal});
+                            GroupedNumber(newAddresses), GroupedNumber(skipped), decimal,
+                            GroupedNumber(blocked.value_or(0))});
 }
 
 }  // namespace quorvex::cli

@@ -28,6 +28,7 @@
 #include "cli/run_summary.h"
 #include "deep/decode_helper.h"
 #include "extraction/address_list.h"
+#include "extraction/block_list.h"
 #include "extraction/intake.h"
 #include "extraction/list_writer.h"
 #include "util/file_io.h"
@@ -44,16 +45,32 @@ std::vector<FilterEntry> EntriesOf(const std::vector<std::string>& texts) {
 }
 
 // Given on the command line means ticked; each text is treated as if typed into the window.
-FilterSettings FiltersOf(const ScanOptions& options) {
+FilterSettings FiltersOf(const ScanOptions& options, std::shared_ptr<const BlockList> blockList) {
   FilterSettings filters;
   filters.alsoContain = EntriesOf(options.mustContain);
   filters.alsoNotContain = EntriesOf(options.mustNotContain);
+  filters.blockList = std::move(blockList);
   return filters;
+}
+
+// Every block list given, as one; false (with the message said) when one of them cannot be
+// used: the run then ends before anything is read.
+bool LoadBlockLists(const ScanOptions& options, std::shared_ptr<const BlockList>& blockList, Diagnostics& diagnostics) {
+  if (options.blockLists.empty()) return true;
+  auto list = std::make_shared<BlockList>();
+  for (const std::string& path : options.blockLists) {
+    if (const std::optional<BlockListError> problem = LoadBlockList(path, *list)) {
+      diagnostics.Problem(problem->message);
+      return false;
+    }
+  }
+  blockList = std::move(list);
+  return true;
 }
 
 // The command reads the real files itself, spread over the jobs asked for; it shows no status
 // line, so the per-file status texts are not even built.
-IntakeSettings SettingsOf(const ScanOptions& options) {
+IntakeSettings SettingsOf(const ScanOptions& options, std::shared_ptr<const BlockList> blockList) {
   IntakeSettings settings;
   settings.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
   // Asked for no number of jobs, the readers grow in number while reading waits for a disk.
@@ -62,7 +79,7 @@ IntakeSettings SettingsOf(const ScanOptions& options) {
   settings.reading.rules = options.rules;
   settings.reading.names = FormatOf(options.format).needsNames;
   if (options.deepTimeout != 0) settings.reading.deepLimits.secondsPerFile = options.deepTimeout;
-  settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
+  settings.turn.filters = [filters = FiltersOf(options, std::move(blockList))] { return filters; };
   settings.turn.fileStatus = false;
   // Nothing waits for the command's consumer: a piece's addresses go on whole, uncopied.
   settings.turn.addressesAtOnce = 0;
@@ -229,6 +246,8 @@ ExitStatus RunScan(const ScanOptions& options) {
       return kTrouble;
     }
   }
+  std::shared_ptr<const BlockList> blockList;
+  if (!LoadBlockLists(options, blockList, diagnostics)) return kTrouble;
   std::vector<std::string> paths;
   if (!CollectPaths(options, paths, diagnostics)) return kTrouble;
   if (options.outputFile) {
@@ -247,9 +266,10 @@ ExitStatus RunScan(const ScanOptions& options) {
   CommandHost host(found, options.format, streaming ? &out : nullptr, diagnostics, progress ? &*progress : nullptr,
                    ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
   host.BeginStream();
-  Intake intake(SettingsOf(options));
+  const IntakeSettings settings = SettingsOf(options, blockList);
+  Intake intake(settings);
   bool completed = true;
-  if (SettingsOf(options).jobs <= 1) {
+  if (settings.jobs <= 1) {
     host.StopOnSignal(&interrupts);
     intake.TakeIn(paths, host);  // never Cancelled: the host answers every read failure with "skip"
     completed = interrupts.Signal() == 0;
@@ -259,7 +279,8 @@ ExitStatus RunScan(const ScanOptions& options) {
   progress.reset();
   const auto summaryNow = [&] {
     return RunSummary{intake.Progress(), host.AddressesFound(), found.RowCount(), diagnostics.Skipped(),
-                      std::chrono::steady_clock::now() - started};
+                      std::chrono::steady_clock::now() - started,
+                      blockList ? std::optional<std::uint64_t>(host.AddressesBlocked()) : std::nullopt};
   };
   if (!completed) {
     // What the readers found beyond the point reached goes out too, after it.
