@@ -99,7 +99,8 @@ class ListHost final : public quorvex::IntakeHost {
 };
 
 // state.range(0): 0 no block list, 1 a million addresses none of which is found, 2 the same
-// and a tenth of the found addresses blocked through their domain (one of ten).
+// and a tenth of the found addresses blocked through their domain (one of ten), 3 a list of
+// one address (what the turn costs apart from looking up in a big table).
 void BM_IntakeDenseFiles(benchmark::State& state) {
   std::vector<std::unique_ptr<TempFile>> files;
   std::vector<std::string> paths;
@@ -108,7 +109,9 @@ void BM_IntakeDenseFiles(benchmark::State& state) {
     paths.push_back(files.back()->Path());
   }
   auto blockList = std::make_shared<BlockList>();
-  if (state.range(0) > 0) {
+  if (state.range(0) == 3) {
+    if (quorvex::ParseBlockList("niemand@nirgends.de\n", "bench", *blockList)) state.SkipWithError("no list");
+  } else if (state.range(0) > 0) {
     std::string entries = MillionAddresses("abgemeldet.%07u@kunde%03u.de\n");
     if (state.range(0) == 2) entries += "@beispiel-firma0.de\n";
     if (quorvex::ParseBlockList(entries, "bench", *blockList)) state.SkipWithError("the list did not load");
@@ -133,6 +136,6 @@ void BM_IntakeDenseFiles(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["blocked"] = static_cast<double>(blocked);
 }
-BENCHMARK(BM_IntakeDenseFiles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_IntakeDenseFiles)->Arg(0)->Arg(3)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 }  // namespace

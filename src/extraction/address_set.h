@@ -67,6 +67,10 @@ class AddressSet {
     }
   }
 
+  // Ends a growth of the index that is still being carried along, so that no lookup has to
+  // look in two tables (a set that is only looked up in never carries it on).
+  void Settle() noexcept { index_.MoveAlong(size_ + 1); }
+
   // Stores one text unless it is there already; the stored text, or a null one.
   Stored Insert(std::string_view text);
 

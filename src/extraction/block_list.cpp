@@ -26,9 +26,27 @@ void BlockList::Add(const AddressBatch& entries) {
     const std::string_view entry = entries.At(i);
     if (entry.front() == '@') {
       domains_.Insert(entry.substr(1));
-    } else {
-      addresses_.Insert(entry);
+    } else if (addresses_.Insert(entry).text != nullptr) {
+      hashes_.push_back(TextIndex::HashOf(entry));
     }
+  }
+  addresses_.Settle();
+  domains_.Settle();
+  RebuildFilter(hashes_.size());
+}
+
+void BlockList::RebuildFilter(std::size_t n) {
+  // Eight bits an address, at least one word: with two bits each, about one in twenty
+  // addresses that the list does not hold still asks the set.
+  std::size_t words = 1;
+  while (words * 64 < n * 8) words *= 2;
+  bits_.assign(words, 0);
+  bitMask_ = words * 64 - 1;
+  for (const std::uint64_t hash : hashes_) {
+    const std::uint64_t first = hash & bitMask_;
+    const std::uint64_t second = (hash >> 32) & bitMask_;
+    bits_[first / 64] |= std::uint64_t{1} << (first % 64);
+    bits_[second / 64] |= std::uint64_t{1} << (second % 64);
   }
 }
 

@@ -14,9 +14,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extraction/address_batch.h"
 #include "extraction/address_set.h"
+#include "extraction/text_index.h"
 
 namespace quorvex {
 
@@ -28,7 +30,7 @@ class BlockList {
 
   // address: lower-case, as the list holds it.
   bool Blocks(std::string_view address) const noexcept {
-    if (addresses_.Size() != 0 && addresses_.Contains(address)) return true;
+    if (addresses_.Size() != 0 && MayHold(address) && addresses_.Contains(address)) return true;
     if (domains_.Size() == 0) return false;
     const std::size_t at = address.rfind('@');
     return at != std::string_view::npos && domains_.Contains(address.substr(at + 1));
@@ -39,8 +41,23 @@ class BlockList {
   void Add(const AddressBatch& entries);
 
  private:
+  // A scan meets many addresses and blocks few, and a list of a million addresses lies far
+  // outside the processor's caches: most addresses are told apart by two bits of a table of
+  // about a byte per address (a Bloom filter), which the caches hold, before the set is asked.
+  bool MayHold(std::string_view address) const noexcept {
+    const std::uint64_t hash = TextIndex::HashOf(address);
+    const std::uint64_t first = hash & bitMask_;
+    const std::uint64_t second = (hash >> 32) & bitMask_;
+    return (bits_[first / 64] >> (first % 64) & 1) != 0 && (bits_[second / 64] >> (second % 64) & 1) != 0;
+  }
+  // The filter for n addresses, all of addresses_ in it.
+  void RebuildFilter(std::size_t n);
+
   AddressSet addresses_;
   AddressSet domains_;  // the part behind "@"
+  std::vector<std::uint64_t> bits_;
+  std::uint64_t bitMask_ = 0;
+  std::vector<std::uint64_t> hashes_;  // of every address, for rebuilding the filter as it grows
 };
 
 // "max@firma.de" or "@firma.de", as a line of a block list holds it once spaces are trimmed

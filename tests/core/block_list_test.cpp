@@ -250,6 +250,20 @@ TEST(BlockListFile, TooLargeIsRefusedBeforeItIsRead) {
   EXPECT_EQ(problem->kind, BlockListError::Kind::TooLarge);
 }
 
+// Many entries, added by two files: each is found through the quick test in front of the set,
+// and the addresses not held are not, whatever that test lets through.
+TEST(BlockListFile, ManyEntriesFromSeveralFilesAreAllFound) {
+  BlockList list;
+  std::string first;
+  std::string second;
+  for (int i = 0; i < 20000; ++i) (i % 2 == 0 ? first : second) += "kunde" + std::to_string(i) + "@firma.de\n";
+  ASSERT_FALSE(ParseBlockList(first, "eins", list));
+  ASSERT_FALSE(ParseBlockList(second + first, "zwei", list));  // repeats count once
+  EXPECT_EQ(list.AddressCount(), 20000U);
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE(list.Blocks("kunde" + std::to_string(i) + "@firma.de")) << i;
+  for (int i = 20000; i < 40000; ++i) ASSERT_FALSE(list.Blocks("kunde" + std::to_string(i) + "@firma.de")) << i;
+}
+
 TEST(BlockedTally, CountsEachAddressOnce) {
   BlockedTally tally;
   AddressBatch batch;
