@@ -15,7 +15,9 @@ line=$2
 matches=$(mktemp "${TMPDIR:-/tmp}/zsh-complete-XXXXXX")
 
 zpty shell zsh -f -i
-zpty -w shell "PROMPT=''; fpath=(${(q)folder} \$fpath); autoload -Uz compinit; compinit -u -D"
+# zsh asks "do you wish to see all N possibilities?" before a listing longer than the screen, and
+# that question would take the keys typed next; LISTMAX lets it list without asking.
+zpty -w shell "PROMPT=''; LISTMAX=100000; fpath=(${(q)folder} \$fpath); autoload -Uz compinit; compinit -u -D"
 zpty -w shell "compadd () { local -a __hits; builtin compadd -O __hits \"\$@\";" \
               "print -rl -- \$__hits >> ${(q)matches}; builtin compadd \"\$@\" }"
 zpty -w shell "bindkey '^I' complete-word"
