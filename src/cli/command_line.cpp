@@ -90,29 +90,29 @@ struct OptionSlot {
   CLI::Option* option = nullptr;
 };
 
-std::string CliNames(const OptionSpec& spec) {
+std::string CliNames(const OptionSpec& entry) {
   std::string names;
-  if (spec.shortName != '\0') {
+  if (entry.shortName != '\0') {
     names += '-';
-    names += spec.shortName;
+    names += entry.shortName;
     names += ',';
   }
   names += "--";
-  names += spec.longName;
+  names += entry.longName;
   return names;
 }
 
 // Every option of the table, with the storage it fills.
 std::vector<OptionSlot> RegisterOptions(CLI::App& app) {
   std::vector<OptionSlot> slots(Options().size());
-  for (const OptionSpec& spec : Options()) {
-    OptionSlot& slot = slots[static_cast<std::size_t>(spec.id)];
-    const std::string names = CliNames(spec);
-    if (spec.value == ValueKind::None) {
+  for (const OptionSpec& entry : Options()) {
+    OptionSlot& slot = slots[static_cast<std::size_t>(entry.id)];
+    const std::string names = CliNames(entry);
+    if (entry.value == ValueKind::None) {
       slot.option = app.add_flag(names, slot.given);
-    } else if (spec.takes == Takes::Each) {
+    } else if (entry.takes == Takes::Each) {
       slot.option = Repeatable(app.add_option(names, slot.values));
-    } else if (spec.takes == Takes::Last) {
+    } else if (entry.takes == Takes::Last) {
       // Given twice, the last counts, as with make and other tools.
       slot.option = app.add_option(names, slot.value)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     } else {
