@@ -237,8 +237,12 @@ void GermanInterfaceTest::openDialog() {
       // with that listing being read in the background.
       dialog->setDirectory(wanted);
     } else {
+      // The file's name is typed: selectFile() leaves the name field alone while it has the
+      // focus, and the choice then hangs on the listing still being read in the background.
       dialog->setDirectory(QFileInfo(wanted).absolutePath());
-      dialog->selectFile(wanted);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!name) return dialog->reject();
+      name->setText(wanted);
     }
     QMetaObject::invokeMethod(dialog, "accept");
   });
