@@ -22,4 +22,27 @@ void AppendValidUtf8(std::string& out, std::string_view bytes);
 // one, both as VisibleBytes shows them, so the line stays one line of three fields at most.
 std::string SourceTail(std::string_view path, std::string_view member);
 
+// The part of a row that depends only on its source, made again only when the source changes:
+// a file's rows come one after another, and escaping its path again for each row is costly.
+class PerSourceTail {
+ public:
+  // make(path, member) gives the tail.
+  template <class Make>
+  const std::string& For(std::string_view path, std::string_view member, Make&& make) {
+    if (!made_ || path != path_ || member != member_) {
+      path_.assign(path);
+      member_.assign(member);
+      tail_ = make(path, member);
+      made_ = true;
+    }
+    return tail_;
+  }
+
+ private:
+  std::string path_;
+  std::string member_;
+  std::string tail_;
+  bool made_ = false;
+};
+
 }  // namespace quorvex::formats

@@ -11,29 +11,22 @@ namespace {
 class JsonSink final : public ListSink {
  public:
   void Row(std::string& out, const ListRow& row) override {
-    // Made once per source, as with the tab-separated lines.
-    if (!tailMade_ || row.path != path_ || row.member != member_) {
-      path_.assign(row.path);
-      member_.assign(row.member);
-      tail_ = ",\"path\":";
-      formats::AppendJsonString(tail_, row.path);
-      if (!row.member.empty()) {
-        tail_ += ",\"member\":";
-        formats::AppendJsonString(tail_, row.member);
-      }
-      tail_ += "}\n";
-      tailMade_ = true;
-    }
     out += "{\"address\":";
     formats::AppendJsonString(out, row.address);
-    out += tail_;
+    out += tail_.For(row.path, row.member, [](std::string_view path, std::string_view member) {
+      std::string tail = ",\"path\":";
+      formats::AppendJsonString(tail, path);
+      if (!member.empty()) {
+        tail += ",\"member\":";
+        formats::AppendJsonString(tail, member);
+      }
+      tail += "}\n";
+      return tail;
+    });
   }
 
  private:
-  std::string path_;
-  std::string member_;
-  std::string tail_;
-  bool tailMade_ = false;
+  formats::PerSourceTail tail_;
 };
 
 }  // namespace

@@ -14,24 +14,13 @@ namespace {
 class SourceLinesSink final : public ListSink {
  public:
   void Row(std::string& out, const ListRow& row) override {
-    // A file's rows come one after another, and escaping the path again for each row cost a
-    // twentieth of a whole run: the tail is made once per source.
-    if (!tailMade_ || row.path != path_ || row.member != member_) {
-      path_.assign(row.path);
-      member_.assign(row.member);
-      tail_ = formats::SourceTail(row.path, row.member);
-      tailMade_ = true;
-    }
     out += row.address;
-    out += tail_;
+    out += tail_.For(row.path, row.member, formats::SourceTail);
     out += '\n';
   }
 
  private:
-  std::string path_;
-  std::string member_;
-  std::string tail_;
-  bool tailMade_ = false;
+  formats::PerSourceTail tail_;
 };
 
 }  // namespace
