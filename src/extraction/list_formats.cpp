@@ -9,45 +9,19 @@
 namespace quorvex {
 
 // Each format's sink, made in its own file under formats/.
-std::unique_ptr<ListSink> MakeTextSink(Destination destination);
-std::unique_ptr<ListSink> MakeCsvSink(Destination destination);
-std::unique_ptr<ListSink> MakeSourcesCsvSink(Destination destination);
-std::unique_ptr<ListSink> MakeSourceLinesSink(Destination destination);
-std::unique_ptr<ListSink> MakeJsonSink(Destination destination);
-std::unique_ptr<ListSink> MakeNamesCsvSink(Destination destination);
-std::unique_ptr<ListSink> MakeVCardSink(Destination destination);
+#define QUORVEX_DECLARE_SINK(id, ...) std::unique_ptr<ListSink> Make##id##Sink(Destination destination);
+QUORVEX_LIST_FORMATS(QUORVEX_DECLARE_SINK)
+#undef QUORVEX_DECLARE_SINK
 
 namespace {
 
-// The order of the rows is the order of ListFormat, so FormatOf is an index.
-// clang-format off
-constexpr std::array kFormats{
-  //          id                       --format       help line
-  FormatInfo{ListFormat::Text,        "txt",          "eine Adresse je Zeile (Vorgabe)",
-  //          save dialog                             suffix  sources names  found  streams
-              "Alle Dateien (*.*)",                   "txt",  false,  false, false, true,  &MakeTextSink},
-  FormatInfo{ListFormat::Csv,         "csv",          "CSV mit der Kopfzeile \"E-Mail-Adresse\"",
-              "",                                     "csv",  false,  false, false, true,  &MakeCsvSink},
-  FormatInfo{ListFormat::SourcesCsv,  "sources-csv",  "CSV mit Adresse, Datei und Eintrag im Archiv",
-              "CSV mit Fundstellen (*.csv)",          "csv",  true,   false, false, true,  &MakeSourcesCsvSink},
-  FormatInfo{ListFormat::SourceLines, "",             "Adresse, Datei und Eintrag, durch Tabulatoren getrennt",
-              "",                                     "txt",  true,   false, true,  true,  &MakeSourceLinesSink},
-  FormatInfo{ListFormat::Json,        "json",         "je Adresse ein JSON-Objekt mit Fundstelle (JSON Lines)",
-              "",                                     "jsonl", true,  false, true,  true,  &MakeJsonSink},
-  FormatInfo{ListFormat::NamesCsv,    "names-csv",    "CSV mit Name und Adresse für den Import ins Adressbuch",
-              "CSV mit Namen (*.csv)",                "csv",  false,  true,  false, false, &MakeNamesCsvSink},
-  FormatInfo{ListFormat::VCard,       "vcard",        "vCard 4.0, eine Karte je Adresse, mit Name",
-              "vCard (*.vcf)",                        "vcf",  false,  true,  false, false, &MakeVCardSink},
-};
-// clang-format on
-
-constexpr bool InOrderOfIds() {
-  for (std::size_t i = 0; i < kFormats.size(); ++i) {
-    if (static_cast<std::size_t>(kFormats[i].id) != i) return false;
-  }
-  return true;
-}
-static_assert(InOrderOfIds(), "the rows of kFormats stand in the order of ListFormat");
+// In the order of ListFormat, so FormatOf is an index.
+#define QUORVEX_FORMAT_ROW(id, commandName, help, dialogFilter, suffix, needsSources, needsNames, foundOrder, \
+                           streams)                                                                       \
+  FormatInfo{ListFormat::id, commandName, help, dialogFilter, suffix, needsSources, needsNames, foundOrder,  \
+             streams, &Make##id##Sink},
+constexpr std::array kFormats{QUORVEX_LIST_FORMATS(QUORVEX_FORMAT_ROW)};
+#undef QUORVEX_FORMAT_ROW
 
 }  // namespace
 

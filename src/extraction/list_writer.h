@@ -3,7 +3,7 @@
 #pragma once
 // Every list that leaves the program -- the command's lines, its -o file, the window's saved
 // list -- is written by one sink of one format. A format is one file under formats/ and one
-// row of the table in list_formats.cpp; the command line, the help, the manual page, the
+// row of QUORVEX_LIST_FORMATS below; the command line, the help, the manual page, the
 // completions and the save dialog all read that table.
 #include <memory>
 #include <span>
@@ -37,7 +37,33 @@ class ListSink {
   virtual void End(std::string& /*out*/) {}
 };
 
-enum class ListFormat : unsigned char { Text, Csv, SourcesCsv, SourceLines, Json, NamesCsv, VCard };
+// Every format, one row each, in the order the help and the save dialog show them. A new
+// format is one file under formats/ that defines Make<id>Sink (its sink) and one row here; the
+// enum, the table and the factories' declarations are all made from these rows.
+//   id, --format ("" when only an older flag asks for it), help line (German, for --help and
+//   the completions), save dialog's file type (German; "" when not offered there), suffix of a
+//   proposed file name, needsSources, needsNames, fileInFoundOrder, streams (see FormatInfo)
+// clang-format off
+#define QUORVEX_LIST_FORMATS(ROW)                                                                         \
+  ROW(Text,        "txt",         "eine Adresse je Zeile (Vorgabe)",                                        \
+      "Alle Dateien (*.*)",          "txt",   false, false, false, true)                                 \
+  ROW(Csv,         "csv",         "CSV mit der Kopfzeile \"E-Mail-Adresse\"",                               \
+      "",                            "csv",   false, false, false, true)                                 \
+  ROW(SourcesCsv,  "sources-csv", "CSV mit Adresse, Datei und Eintrag im Archiv",                           \
+      "CSV mit Fundstellen (*.csv)", "csv",   true,  false, false, true)                                 \
+  ROW(SourceLines, "",            "Adresse, Datei und Eintrag, durch Tabulatoren getrennt",                 \
+      "",                            "txt",   true,  false, true,  true)                                 \
+  ROW(Json,        "json",        "je Adresse ein JSON-Objekt mit Fundstelle (JSON Lines)",                 \
+      "",                            "jsonl", true,  false, true,  true)                                 \
+  ROW(NamesCsv,    "names-csv",   "CSV mit Name und Adresse für den Import ins Adressbuch",                 \
+      "CSV mit Namen (*.csv)",       "csv",   false, true,  false, false)                                \
+  ROW(VCard,       "vcard",       "vCard 4.0, eine Karte je Adresse, mit Name",                             \
+      "vCard (*.vcf)",               "vcf",   false, true,  false, false)
+// clang-format on
+
+#define QUORVEX_LIST_FORMAT_ID(id, ...) id,
+enum class ListFormat : unsigned char { QUORVEX_LIST_FORMATS(QUORVEX_LIST_FORMAT_ID) };
+#undef QUORVEX_LIST_FORMAT_ID
 
 struct FormatInfo {
   ListFormat id;
