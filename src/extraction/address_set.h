@@ -39,7 +39,9 @@ class AddressSet {
   static constexpr std::size_t kStage = 64;
 
   std::size_t Size() const noexcept { return size_; }
-  bool Contains(std::string_view text) const noexcept { return index_.Contains(text, TextIndex::HashOf(text)); }
+  bool Contains(std::string_view text) const noexcept { return Contains(text, TextIndex::HashOf(text)); }
+  // hash: TextIndex::HashOf(text), where the caller has it already.
+  bool Contains(std::string_view text, std::uint64_t hash) const noexcept { return index_.Contains(text, hash); }
 
   // Looks up count texts, textAt(i) for i in 0..count-1, in order, and stores each new one
   // (what textAt(i) gives must stay valid while the next kStage - 1 texts are fetched);

@@ -36,17 +36,31 @@ void BlockList::Add(const AddressBatch& entries) {
 }
 
 void BlockList::RebuildFilter(std::size_t n) {
-  // Eight bits an address, at least one word: with two bits each, about one in twenty
-  // addresses that the list does not hold still asks the set.
+  // Sixteen bits an address, at least one word.
   std::size_t words = 1;
-  while (words * 64 < n * 8) words *= 2;
+  while (words * 64 < n * 16) words *= 2;
   bits_.assign(words, 0);
-  bitMask_ = words * 64 - 1;
-  for (const std::uint64_t hash : hashes_) {
-    const std::uint64_t first = hash & bitMask_;
-    const std::uint64_t second = (hash >> 32) & bitMask_;
-    bits_[first / 64] |= std::uint64_t{1} << (first % 64);
-    bits_[second / 64] |= std::uint64_t{1} << (second % 64);
+  wordMask_ = words - 1;
+  for (const std::uint64_t hash : hashes_) bits_[hash & wordMask_] |= BitsOf(hash);
+}
+
+void BlockList::Check(const AddressBatch& addresses, std::size_t first, std::size_t end,
+                      unsigned char* blocked) const noexcept {
+  constexpr std::size_t kStage = 32;
+  std::array<std::uint64_t, kStage> hashes{};
+  const bool byAddress = addresses_.Size() != 0;
+  for (std::size_t stageBegin = first; stageBegin < end; stageBegin += kStage) {
+    const std::size_t stage = std::min(kStage, end - stageBegin);
+    if (byAddress) {
+      for (std::size_t i = 0; i < stage; ++i) {
+        hashes[i] = TextIndex::HashOf(addresses.At(stageBegin + i));
+        __builtin_prefetch(WordOf(hashes[i]));
+      }
+    }
+    for (std::size_t i = 0; i < stage; ++i) {
+      // Without addresses to block the hash is not asked for.
+      blocked[stageBegin - first + i] = Blocks(addresses.At(stageBegin + i), hashes[i]) ? 1 : 0;
+    }
   }
 }
 

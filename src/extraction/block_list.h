@@ -29,26 +29,39 @@ class BlockList {
   std::size_t DomainCount() const noexcept { return domains_.Size(); }
 
   // address: lower-case, as the list holds it.
-  bool Blocks(std::string_view address) const noexcept {
-    if (addresses_.Size() != 0 && MayHold(address) && addresses_.Contains(address)) return true;
-    if (domains_.Size() == 0) return false;
-    const std::size_t at = address.rfind('@');
-    return at != std::string_view::npos && domains_.Contains(address.substr(at + 1));
-  }
+  bool Blocks(std::string_view address) const noexcept { return Blocks(address, TextIndex::HashOf(address)); }
+
+  // blocked[i] tells whether addresses.At(first + i) is blocked, for every address from first
+  // to end (lower-case, as the list holds them); the rest of blocked is left alone, and it must
+  // hold at least end - first flags. The filter words of a stage of addresses are fetched
+  // before any of them is tested, so that their waits for memory overlap.
+  void Check(const AddressBatch& addresses, std::size_t first, std::size_t end, unsigned char* blocked) const noexcept;
 
   // Entries already checked (IsBlockEntry) and folded as the list folds addresses. Throws
   // std::bad_alloc.
   void Add(const AddressBatch& entries);
 
  private:
+  bool Blocks(std::string_view address, std::uint64_t hash) const noexcept {
+    if (addresses_.Size() != 0 && MayHold(hash) && addresses_.Contains(address, hash)) return true;
+    if (domains_.Size() == 0) return false;
+    const std::size_t at = address.rfind('@');
+    return at != std::string_view::npos && domains_.Contains(address.substr(at + 1));
+  }
+
   // A scan meets many addresses and blocks few, and a list of a million addresses lies far
-  // outside the processor's caches: most addresses are told apart by two bits of a table of
-  // about a byte per address (a Bloom filter), which the caches hold, before the set is asked.
-  bool MayHold(std::string_view address) const noexcept {
-    const std::uint64_t hash = TextIndex::HashOf(address);
-    const std::uint64_t first = hash & bitMask_;
-    const std::uint64_t second = (hash >> 32) & bitMask_;
-    return (bits_[first / 64] >> (first % 64) & 1) != 0 && (bits_[second / 64] >> (second % 64) & 1) != 0;
+  // outside the processor's caches: most addresses are told apart by three bits of one word of
+  // a table of two bytes per address (a Bloom filter, blocked by word so that a test is one
+  // trip to memory, which Check starts ahead), before the set is asked. About one address in
+  // two hundred that the list does not hold still asks the set.
+  static std::uint64_t BitsOf(std::uint64_t hash) noexcept {
+    return std::uint64_t{1} << (hash >> 46 & 63) | std::uint64_t{1} << (hash >> 52 & 63) |
+           std::uint64_t{1} << (hash >> 58);
+  }
+  const std::uint64_t* WordOf(std::uint64_t hash) const noexcept { return &bits_[hash & wordMask_]; }
+  bool MayHold(std::uint64_t hash) const noexcept {
+    const std::uint64_t bits = BitsOf(hash);
+    return (*WordOf(hash) & bits) == bits;
   }
   // The filter for n addresses, all of addresses_ in it.
   void RebuildFilter(std::size_t n);
@@ -56,7 +69,7 @@ class BlockList {
   AddressSet addresses_;
   AddressSet domains_;  // the part behind "@"
   std::vector<std::uint64_t> bits_;
-  std::uint64_t bitMask_ = 0;
+  std::uint64_t wordMask_ = 0;
   std::vector<std::uint64_t> hashes_;  // of every address, for rebuilding the filter as it grows
 };
 

@@ -43,13 +43,29 @@ FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileF
         filters_.blockList != nullptr && !filters_.blockList->Empty() ? filters_.blockList.get() : nullptr;
     const AddressBatch* handed = &piece.addresses;
     blocked_.Clear();
-    if (filtering || blocking != nullptr || position_ > 0 || end < size) {
+    if (blocking != nullptr) {
+      isBlocked_.resize(end - position_);
+      blocking->Check(piece.addresses, position_, end, isBlocked_.data());
+    }
+    // A part is copied only when it is not the whole piece or some of its addresses stay out.
+    const auto staysOut = [&](std::size_t i) {
+      return (filtering && !filters_.Passes(piece.addresses.At(i))) ||
+             (blocking != nullptr && isBlocked_[i - position_] != 0);
+    };
+    std::size_t firstOut = position_;
+    if (position_ == 0 && end == size) {
+      while (firstOut < end && !staysOut(firstOut)) ++firstOut;
+    }
+    if (firstOut < end) {
       chunk_.Clear();
       chunk_.CopyMembersFrom(piece.addresses);
-      for (std::size_t i = position_; i < end; ++i) {
+      for (std::size_t i = position_; i < firstOut; ++i) {
+        chunk_.Append(piece.addresses.At(i), piece.addresses.MemberOf(i), piece.addresses.NameOf(i));
+      }
+      for (std::size_t i = firstOut; i < end; ++i) {
         const std::string_view address = piece.addresses.At(i);
         if (filtering && !filters_.Passes(address)) continue;
-        if (blocking != nullptr && blocking->Blocks(address)) {
+        if (blocking != nullptr && isBlocked_[i - position_] != 0) {
           blocked_.Append(address);
           continue;
         }

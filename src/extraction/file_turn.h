@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "extraction/file_findings.h"
 #include "extraction/filter_settings.h"
@@ -52,6 +53,7 @@ class FileTurn {
   bool pieceStarted_ = false;
   AddressBatch chunk_;  // a part of a piece's addresses, those that pass the filters
   AddressBatch blocked_;  // those of the part that the block list keeps out
+  std::vector<unsigned char> isBlocked_;  // for each address of the part: the block list keeps it out
 };
 
 }  // namespace quorvex

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "extraction/block_list.h"
+#include "extraction/file_turn.h"
 #include "extraction/intake.h"
 #include "recording_host.h"
 #include "temp_dir.h"
@@ -319,6 +320,88 @@ TEST(BlockListIntake, AnEmptyListChangesNothing) {
   ASSERT_EQ(intake.TakeIn({path}, host), IntakeOutcome::Completed);
   EXPECT_EQ(EventsStartingWith(host.events, "address ").size(), 2U);
   EXPECT_TRUE(EventsStartingWith(host.events, "blocked ").empty());
+}
+
+// The batch test fetches its filter words a stage ahead: whatever range it is given, across
+// stages and from any first address, it says what Blocks says of each address.
+TEST(BlockList, CheckSaysWhatBlocksSaysOverAnyRange) {
+  BlockList list;
+  std::string entries = "@sperre.de\n";
+  for (int i = 0; i < 300; i += 3) entries += "kunde" + std::to_string(i) + "@firma.de\n";
+  ASSERT_FALSE(ParseBlockList(entries, "liste", list));
+  AddressBatch batch;
+  for (int i = 0; i < 300; ++i) {
+    batch.Append("kunde" + std::to_string(i) + (i % 7 == 0 ? "@sperre.de" : "@firma.de"));
+  }
+  const std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, 300}, {5, 6}, {31, 97}, {299, 300}, {40, 40}};
+  for (const auto& [first, end] : ranges) {
+    SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(end));
+    std::vector<unsigned char> blocked(end - first + 1, 7);
+    list.Check(batch, first, end, blocked.data());
+    for (std::size_t i = first; i < end; ++i) {
+      ASSERT_EQ(blocked[i - first] != 0, list.Blocks(batch.At(i))) << batch.At(i);
+    }
+    EXPECT_EQ(blocked.back(), 7) << "a flag past the range was written";
+  }
+  // Domains alone: no filter words to fetch.
+  BlockList domainsOnly;
+  ASSERT_FALSE(ParseBlockList("@sperre.de\n", "liste", domainsOnly));
+  std::vector<unsigned char> blocked(14);
+  domainsOnly.Check(batch, 0, 14, blocked.data());
+  for (std::size_t i = 0; i < 14; ++i) EXPECT_EQ(blocked[i] != 0, i % 7 == 0) << i;
+}
+
+// A piece of which nothing is blocked goes on whole; one with a blocked address in its middle
+// is handed on without it, and the addresses before and after keep their names and members.
+TEST(BlockListIntake, AddressesAroundABlockedOneKeepTheirNamesAndMembers) {
+  auto list = std::make_shared<BlockList>();
+  ASSERT_FALSE(ParseBlockList("weg@firma.de\n", "liste", *list));
+  struct Host final : IntakeHost {
+    bool Take(const IntakeEvent& event) override {
+      if (event.kind == IntakeEvent::Kind::Found) {
+        for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
+          rows.push_back(std::string(event.addresses->At(i)) + "|" + std::string(event.addresses->NameOf(i)) + "|" +
+                         std::string(event.addresses->MemberName(event.addresses->MemberOf(i))));
+        }
+      }
+      if (event.kind == IntakeEvent::Kind::Blocked) blocked += event.addresses->Size();
+      return true;
+    }
+    ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return ReadFailureAnswer::Skip; }
+    std::vector<std::string> rows;
+    std::size_t blocked = 0;
+  };
+  const auto pieceOf = [](const std::vector<std::string>& addresses) {
+    FileFindings piece;
+    piece.hasAtSign = true;
+    const AddressBatch::Member member = piece.addresses.AddMember("paket.zip › brief.eml");
+    for (const std::string& address : addresses) {
+      piece.addresses.Append(address, address.front() == 'a' ? member : AddressBatch::kFileItself,
+                             address.front() == 'w' ? "Weg" : "Name " + address.substr(0, 1));
+    }
+    return piece;
+  };
+  for (const bool withBlocked : {false, true}) {
+    SCOPED_TRACE(withBlocked);
+    TurnSettings settings;
+    settings.filters = [list] {
+      FilterSettings filters;
+      filters.blockList = list;
+      return filters;
+    };
+    settings.fileStatus = false;
+    settings.addressesAtOnce = 0;
+    std::int32_t count = 0;
+    ProgressCounters progress;
+    FileTurn turn(settings, count, progress);
+    Host host;
+    FileFindings piece = withBlocked ? pieceOf({"anna@kunde.de", "weg@firma.de", "bernd@kunde.de"})
+                                     : pieceOf({"anna@kunde.de", "bernd@kunde.de"});
+    ASSERT_EQ(turn.Take(host, "post.eml", piece), FileTurn::Result::GoOn);
+    EXPECT_EQ(host.rows, (std::vector<std::string>{"anna@kunde.de|Name a|paket.zip › brief.eml",
+                                                   "bernd@kunde.de|Name b|"}));
+    EXPECT_EQ(host.blocked, withBlocked ? 1U : 0U);
+  }
 }
 
 }  // namespace
