@@ -100,7 +100,10 @@ class ListHost final : public quorvex::IntakeHost {
 
 // state.range(0): 0 no block list, 1 a million addresses none of which is found, 2 the same
 // and a tenth of the found addresses blocked through their domain (one of ten), 3 a list of
-// one address (what the turn costs apart from looking up in a big table).
+// one address (what blocking costs apart from looking up in a big table).
+// state.range(1): 0 the list keeps blocked addresses out, as the command's does (each address
+// looked up only when it is new to the list); 1 the file's turn does, as for the window, whose
+// block list may change under a list that holds addresses already.
 void BM_IntakeDenseFiles(benchmark::State& state) {
   std::vector<std::unique_ptr<TempFile>> files;
   std::vector<std::string> paths;
@@ -116,8 +119,9 @@ void BM_IntakeDenseFiles(benchmark::State& state) {
     if (state.range(0) == 2) entries += "@beispiel-firma0.de\n";
     if (quorvex::ParseBlockList(entries, "bench", *blockList)) state.SkipWithError("the list did not load");
   }
+  const bool atTheTurn = state.range(1) == 1;
   quorvex::FilterSettings filters;
-  filters.blockList = blockList;
+  if (atTheTurn) filters.blockList = blockList;
   quorvex::IntakeSettings settings;
   settings.jobs = 1;
   settings.turn.fileStatus = false;
@@ -127,15 +131,19 @@ void BM_IntakeDenseFiles(benchmark::State& state) {
   std::size_t blocked = 0;
   for (auto _ : state) {
     ListHost host;
+    if (!atTheTurn) host.list.BlockWith(blockList);
     quorvex::Intake intake(settings);
     intake.TakeIn(paths, host);
     rows = host.list.RowCount();
-    blocked = host.blocked;
+    blocked = atTheTurn ? host.blocked : host.list.BlockedFinds();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 16 * 4 * kMegabyte);
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["blocked"] = static_cast<double>(blocked);
 }
-BENCHMARK(BM_IntakeDenseFiles)->Arg(0)->Arg(3)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_IntakeDenseFiles)
+    ->ArgsProduct({{0, 3, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5);
 
 }  // namespace

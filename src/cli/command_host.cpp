@@ -10,9 +10,12 @@ namespace quorvex::cli {
 
 bool CommandHost::Take(const IntakeEvent& event) {
   switch (event.kind) {
-    case IntakeEvent::Kind::Found:
-      addressesFound_ += event.addresses->Size();
-      return WriteNewRows(found_.AddAddresses(*event.addresses, format_.needsSources ? event.path : ""));
+    case IntakeEvent::Kind::Found: {
+      const std::uint64_t blockedBefore = found_.BlockedFinds();
+      const std::size_t added = found_.AddAddresses(*event.addresses, format_.needsSources ? event.path : "");
+      addressesFound_ += event.addresses->Size() - (found_.BlockedFinds() - blockedBefore);
+      return WriteNewRows(added);
+    }
     case IntakeEvent::Kind::Refused:
       ClearProgress();
       diagnostics_.StopMessage(std::string(event.text));

@@ -53,8 +53,9 @@ class CommandHost final : public IntakeHost {
   void StopOnSignal(const InterruptWatch* interrupts) { interrupts_ = interrupts; }
   // Addresses that passed the filters, the repeated ones included.
   std::uint64_t AddressesFound() const noexcept { return addressesFound_; }
-  // Distinct addresses the block list kept out.
-  std::uint64_t AddressesBlocked() const noexcept { return blocked_.Count(); }
+  // Distinct addresses the block list kept out: the list's own (AddressList::BlockWith), or
+  // those an intake's filters kept out before they came here.
+  std::uint64_t AddressesBlocked() const noexcept { return found_.BlockedCount() + blocked_.Count(); }
 
  private:
   // The new rows, in the order they were found; false once the output has failed.

@@ -45,11 +45,12 @@ std::vector<FilterEntry> EntriesOf(const std::vector<std::string>& texts) {
 }
 
 // Given on the command line means ticked; each text is treated as if typed into the window.
-FilterSettings FiltersOf(const ScanOptions& options, std::shared_ptr<const BlockList> blockList) {
+// The block list is not among them: the command's list keeps blocked addresses out itself
+// (AddressList::BlockWith), looking up only the addresses new to it.
+FilterSettings FiltersOf(const ScanOptions& options) {
   FilterSettings filters;
   filters.alsoContain = EntriesOf(options.mustContain);
   filters.alsoNotContain = EntriesOf(options.mustNotContain);
-  filters.blockList = std::move(blockList);
   return filters;
 }
 
@@ -70,7 +71,7 @@ bool LoadBlockLists(const ScanOptions& options, std::shared_ptr<const BlockList>
 
 // The command reads the real files itself, spread over the jobs asked for; it shows no status
 // line, so the per-file status texts are not even built.
-IntakeSettings SettingsOf(const ScanOptions& options, std::shared_ptr<const BlockList> blockList) {
+IntakeSettings SettingsOf(const ScanOptions& options) {
   IntakeSettings settings;
   settings.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
   // Asked for no number of jobs, the readers grow in number while reading waits for a disk.
@@ -79,7 +80,7 @@ IntakeSettings SettingsOf(const ScanOptions& options, std::shared_ptr<const Bloc
   settings.reading.rules = options.rules;
   settings.reading.names = FormatOf(options.format).needsNames;
   if (options.deepTimeout != 0) settings.reading.deepLimits.secondsPerFile = options.deepTimeout;
-  settings.turn.filters = [filters = FiltersOf(options, std::move(blockList))] { return filters; };
+  settings.turn.filters = [filters = FiltersOf(options)] { return filters; };
   settings.turn.fileStatus = false;
   // Nothing waits for the command's consumer: a piece's addresses go on whole, uncopied.
   settings.turn.addressesAtOnce = 0;
@@ -261,12 +262,13 @@ ExitStatus RunScan(const ScanOptions& options) {
   OutputStream out(STDOUT_FILENO, options.lineBuffered || ::isatty(STDOUT_FILENO) == 1);
   const bool streaming = !options.outputFile && !options.sort && FormatOf(options.format).streams;
   AddressList found;
+  found.BlockWith(blockList);
   std::optional<ProgressLine> progress;
   if (options.progress.value_or(::isatty(STDERR_FILENO) == 1)) progress.emplace(STDERR_FILENO);
   CommandHost host(found, options.format, streaming ? &out : nullptr, diagnostics, progress ? &*progress : nullptr,
                    ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
   host.BeginStream();
-  const IntakeSettings settings = SettingsOf(options, blockList);
+  const IntakeSettings settings = SettingsOf(options);
   Intake intake(settings);
   bool completed = true;
   if (settings.jobs <= 1) {

@@ -116,10 +116,21 @@ std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, SourceAt&& 
   // Room first, so that a new row cannot fail to find its place once the set has stored its
   // text.
   rows_.Reserve(rows_.size() + count);
+  const auto admit = [this](std::size_t, std::string_view text, std::uint64_t hash) {
+    if (blocks_ == nullptr) return true;
+    if (blockedSet_.Size() != 0 && blockedSet_.Contains(text, hash)) {
+      ++blockedFinds_;
+      return false;
+    }
+    if (!blocks_->Blocks(text, hash)) return true;
+    blockedSet_.Insert(text, hash);
+    ++blockedFinds_;
+    return false;
+  };
   if (!sortingOn_) {
     // Each new row goes on top of the one before: together they are the top rows.
     const std::size_t before = rows_.size();
-    set_.InsertEach(count, textAt, [&](std::size_t i, const AddressSet::Stored& text) {
+    set_.InsertEach(count, textAt, admit, [&](std::size_t i, const AddressSet::Stored& text) {
       rows_.push_back(Row{text, sourceAt(i)});
     });
     const std::size_t added = rows_.size() - before;
@@ -138,7 +149,7 @@ std::size_t AddressList::AddEach(std::size_t count, TextAt&& textAt, SourceAt&& 
     std::vector<std::size_t>* positions;
     ~MergeAtEnd() { list.MergeAdded(positions); }
   } mergeAtEnd{*this, positions};
-  set_.InsertEach(count, textAt, [&](std::size_t i, const AddressSet::Stored& text) {
+  set_.InsertEach(count, textAt, admit, [&](std::size_t i, const AddressSet::Stored& text) {
     added_.push_back(Row{text, sourceAt(i)});
   });
   return added_.size();
@@ -177,7 +188,13 @@ void AddressList::MergeAdded(std::vector<std::size_t>* positions) noexcept {
   added_.clear();
 }
 
+void AddressList::BlockWith(std::shared_ptr<const BlockList> blocks) {
+  blocks_ = blocks != nullptr && !blocks->Empty() ? std::move(blocks) : nullptr;
+}
+
 void AddressList::Clear() noexcept {
+  blockedSet_.Clear();
+  blockedFinds_ = 0;
   rows_ = BlockArray<Row>();
   set_.Clear();
   sources_.Clear();
@@ -185,7 +202,8 @@ void AddressList::Clear() noexcept {
 }
 
 void AddressList::NameAddress(std::string_view address, std::string_view name) {
-  if (name.empty() || names_.find(address) != names_.end() || !Contains(address)) return;
+  // The address is lower-case already: the set is asked directly, without a folded copy.
+  if (name.empty() || names_.find(address) != names_.end() || !set_.Contains(address)) return;
   names_.emplace(std::string(address), std::string(name));
 }
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "extraction/address_batch.h"
 #include "extraction/address_set.h"
 #include "extraction/block_array.h"
+#include "extraction/block_list.h"
 #include "extraction/source_table.h"
 
 namespace quorvex {
@@ -54,6 +56,16 @@ class AddressList {
                            std::vector<std::size_t>* positions = nullptr);
   // Addresses without a source.
   std::size_t AddAddresses(std::span<const std::string> addresses, std::vector<std::size_t>* positions = nullptr);
+
+  // From now on every address that blocks holds stays out of the list (null: none). An address
+  // is looked up in blocks only when it is new to the list, with the hash the duplicate test
+  // made anyway; one kept out is remembered, so that its repeats cost one lookup and it is
+  // counted once. For a list whose block list does not change while addresses come in (the
+  // command's); a copy of the list blocks nothing.
+  void BlockWith(std::shared_ptr<const BlockList> blocks);
+  // The distinct addresses kept out so far, and how often they were met.
+  std::size_t BlockedCount() const noexcept { return blockedSet_.Size(); }
+  std::uint64_t BlockedFinds() const noexcept { return blockedFinds_; }
 
   std::size_t RowCount() const noexcept { return rows_.size(); }
   // Valid until the list is next changed.
@@ -126,6 +138,9 @@ class AddressList {
   std::vector<std::string> keys_;   // scratch for addresses that hold capitals
   std::vector<std::uint32_t> members_;  // scratch: a batch's member numbers in sources_
   bool sortingOn_ = false;
+  std::shared_ptr<const BlockList> blocks_;  // null: none
+  AddressSet blockedSet_;                     // the addresses blocks_ kept out
+  std::uint64_t blockedFinds_ = 0;
 };
 
 }  // namespace quorvex

@@ -6,9 +6,7 @@
 namespace quorvex {
 
 AddressSet::Stored AddressSet::Insert(std::string_view text) {
-  const std::uint64_t hash = TextIndex::HashOf(text);
-  if (index_.Contains(text, hash)) return {};
-  return Store(text, hash);
+  return Insert(text, TextIndex::HashOf(text));
 }
 
 void AddressSet::Clear() noexcept {

@@ -50,6 +50,13 @@ class AddressSet {
   // stored until then stay stored (and were told of).
   template <typename TextAt, typename OnNew>
   void InsertEach(std::size_t count, TextAt&& textAt, OnNew&& onNew) {
+    InsertEach(count, textAt, [](std::size_t, std::string_view, std::uint64_t) { return true; }, onNew);
+  }
+  // The same, where admit(i, text, hash) is asked of every text not held yet (with its hash)
+  // before it is stored; a text it turns away is neither stored nor told of. admit may throw
+  // std::bad_alloc.
+  template <typename TextAt, typename Admit, typename OnNew>
+  void InsertEach(std::size_t count, TextAt&& textAt, Admit&& admit, OnNew&& onNew) {
     // Each text is fetched once: textAt may have to lower-case a copy of it.
     std::array<std::string_view, kStage> texts{};
     std::array<std::uint64_t, kStage> hashes{};
@@ -64,6 +71,7 @@ class AddressSet {
       for (std::size_t i = 0; i < stage; ++i) index_.PrefetchText(hashes[i]);
       for (std::size_t i = 0; i < stage; ++i) {
         if (index_.Contains(texts[i], hashes[i])) continue;
+        if (!admit(first + i, texts[i], hashes[i])) continue;
         onNew(first + i, Store(texts[i], hashes[i]));
       }
     }
@@ -75,6 +83,11 @@ class AddressSet {
 
   // Stores one text unless it is there already; the stored text, or a null one.
   Stored Insert(std::string_view text);
+  // hash: TextIndex::HashOf(text).
+  Stored Insert(std::string_view text, std::uint64_t hash) {
+    if (index_.Contains(text, hash)) return {};
+    return Store(text, hash);
+  }
 
   void Clear() noexcept;
 

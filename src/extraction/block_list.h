@@ -30,6 +30,14 @@ class BlockList {
 
   // address: lower-case, as the list holds it.
   bool Blocks(std::string_view address) const noexcept { return Blocks(address, TextIndex::HashOf(address)); }
+  // hash: TextIndex::HashOf(address), as the list's duplicate test makes it.
+  bool Blocks(std::string_view address, std::uint64_t hash) const noexcept {
+    if (addresses_.Size() != 0 && MayHold(hash) && addresses_.Contains(address, hash)) return true;
+    if (domains_.Size() == 0) return false;
+    const std::size_t at = address.rfind('@');
+    return at != std::string_view::npos && domains_.Contains(address.substr(at + 1));
+  }
+
 
   // blocked[i] tells whether addresses.At(first + i) is blocked, for every address from first
   // to end (lower-case, as the list holds them); the rest of blocked is left alone, and it must
@@ -42,13 +50,6 @@ class BlockList {
   void Add(const AddressBatch& entries);
 
  private:
-  bool Blocks(std::string_view address, std::uint64_t hash) const noexcept {
-    if (addresses_.Size() != 0 && MayHold(hash) && addresses_.Contains(address, hash)) return true;
-    if (domains_.Size() == 0) return false;
-    const std::size_t at = address.rfind('@');
-    return at != std::string_view::npos && domains_.Contains(address.substr(at + 1));
-  }
-
   // A scan meets many addresses and blocks few, and a list of a million addresses lies far
   // outside the processor's caches: most addresses are told apart by three bits of one word of
   // a table of two bytes per address (a Bloom filter, blocked by word so that a test is one

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "extraction/address_list.h"
 #include "extraction/block_list.h"
 #include "extraction/file_turn.h"
 #include "extraction/intake.h"
@@ -402,6 +403,46 @@ TEST(BlockListIntake, AddressesAroundABlockedOneKeepTheirNamesAndMembers) {
                                                    "bernd@kunde.de|Name b|"}));
     EXPECT_EQ(host.blocked, withBlocked ? 1U : 0U);
   }
+}
+
+// The command's list keeps blocked addresses out itself, asking the block list only about
+// addresses new to it: every way in (a batch with sources, in sorted mode too, single
+// addresses with capitals) leaves them out, each is counted once however often it comes, and
+// a blocked address gets no name.
+TEST(BlockListAtTheList, KeepsAddressesOutAndCountsEachOnce) {
+  auto blocks = std::make_shared<BlockList>();
+  ASSERT_FALSE(ParseBlockList("max@firma.de\n@sperre.de\n", "liste", *blocks));
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted);
+    AddressList list;
+    list.BlockWith(blocks);
+    if (sorted) list.SetSorting(true);
+    AddressBatch batch;
+    batch.Append("anna@kunde.de", AddressBatch::kFileItself, "Anna");
+    batch.Append("max@firma.de", AddressBatch::kFileItself, "Max");
+    batch.Append("wer@sperre.de");
+    batch.Append("max@firma.de");
+    EXPECT_EQ(list.AddAddresses(batch, "post.eml"), 1U);
+    EXPECT_EQ(list.AddAddresses(batch, "noch.eml"), 0U);
+    EXPECT_FALSE(list.AddAddress("Max@Firma.DE"));
+    EXPECT_TRUE(list.AddAddress("Bernd@Kunde.de"));
+    ASSERT_EQ(list.RowCount(), 2U);
+    EXPECT_FALSE(list.Contains("max@firma.de"));
+    EXPECT_FALSE(list.Contains("wer@sperre.de"));
+    EXPECT_EQ(list.BlockedCount(), 2U);
+    EXPECT_EQ(list.BlockedFinds(), 7U);  // three a batch, and the one added alone
+    for (std::size_t i = 0; i < list.RowCount(); ++i) EXPECT_NE(list.RowName(i), "Max");
+    list.Clear();
+    EXPECT_EQ(list.BlockedCount(), 0U);
+    EXPECT_FALSE(list.AddAddress("max@firma.de"));
+  }
+  // Without a block list, or with an empty one, nothing is kept out.
+  AddressList open;
+  open.BlockWith(std::make_shared<BlockList>());
+  EXPECT_TRUE(open.AddAddress("max@firma.de"));
+  open.BlockWith(nullptr);
+  EXPECT_TRUE(open.AddAddress("wer@sperre.de"));
+  EXPECT_EQ(open.BlockedCount(), 0U);
 }
 
 }  // namespace
