@@ -13,7 +13,6 @@
 namespace {
 
 using quorvex::AddressSink;
-using quorvex::FilterSettings;
 using quorvex::ScanText;
 
 class CountingSink final : public AddressSink {
@@ -66,11 +65,10 @@ std::string Repeated(std::string_view unit, std::size_t size) {
 }
 
 void RunScan(benchmark::State& state, const std::string& text) {
-  const FilterSettings noFilters;
   std::size_t found = 0;
   for (auto _ : state) {
     CountingSink sink;
-    const quorvex::ScanSummary summary = ScanText(text, noFilters, sink);
+    const quorvex::ScanSummary summary = ScanText(text, sink);
     benchmark::DoNotOptimize(summary);
     found = sink.count;
   }

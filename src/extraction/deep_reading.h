@@ -24,12 +24,11 @@ inline constexpr std::uint64_t kDeepNoticesShownPerFile = 20;
 
 // Collects the shape-rule addresses of a text that arrives in windows into a batch, each tagged
 // with the member the text belongs to.
-class TextCollector final : public WindowedScan::Hooks {
+class TextCollector final : public AddressSink {
  public:
   // names: each address's display name is looked for and kept with it.
   explicit TextCollector(FileFindings& findings, bool names = false) : findings_(findings) { wantsNames = names; }
   void SetMember(AddressBatch::Member member) noexcept { member_ = member; }
-  FilterSettings FiltersAtFirstAtSign() override { return {}; }
   bool Take(std::string_view address) override {
     findings_.addresses.Append(address, member_);
     return true;

@@ -205,7 +205,7 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
     // The scan looks for the first "@" itself; a look of its own first would read the text up
     // to there twice.
     TextCollector collector(findings, settings_.names);
-    findings.hasAtSign = ScanText(text, FilterSettings{}, collector, settings_.rules).atSigns > 0;
+    findings.hasAtSign = ScanText(text, collector, settings_.rules).atSigns > 0;
     return true;
   }
 

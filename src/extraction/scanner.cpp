@@ -248,7 +248,7 @@ std::string_view BuildValidAddress(std::string_view localRun, std::string_view d
 
 }  // namespace
 
-ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink) {
+ScanSummary ScanText(std::string_view text, AddressSink& sink) {
   ScanSummary summary;
   const char* const data = text.data();
   const std::size_t size = text.size();
@@ -279,7 +279,7 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
     const std::string_view localRun = text.substr(localStart, at - localStart);
     const std::string_view domainRun = text.substr(at + 1, domainEnd - at - 1);
     const std::string_view address = BuildValidAddress(localRun, domainRun, data + size, quick, slow);
-    if (address.empty() || !filters.Passes(address)) continue;
+    if (address.empty()) continue;
 
     ++summary.addresses;
     const bool goOn = sink.wantsNames ? sink.TakeNamed(address, DisplayNameAt(text, localStart, domainEnd, name))
@@ -292,10 +292,10 @@ ScanSummary ScanText(std::string_view text, const FilterSettings& filters, Addre
   return summary;
 }
 
-ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink, AddressRules rules) {
-  if (rules == AddressRules::Classic) return ScanText(text, filters, sink);
+ScanSummary ScanText(std::string_view text, AddressSink& sink, AddressRules rules) {
+  if (rules == AddressRules::Classic) return ScanText(text, sink);
   TodayLook look;
-  return ScanTextToday(text, filters, sink, look);
+  return ScanTextToday(text, sink, look);
 }
 
 }  // namespace quorvex

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "extraction/address_rules.h"
-#include "extraction/filter_settings.h"
 
 namespace quorvex {
 
-// Receives each address that passed the rules and the filters, lower-case, in the order
-// the scan finds them. Returning false stops the scan at once.
+// Receives each address that the rules accept, lower-case, in the order the scan finds them,
+// repeats included. The text filters and the block list are no business of the scan: they are
+// applied once, at a file's turn (FileTurn::Take). Returning false stops the scan at once.
 class AddressSink {
  public:
   virtual ~AddressSink() = default;
@@ -32,8 +32,8 @@ struct ScanSummary {
 // lower-cased copy of the text is made. Reads nothing outside text. Linear in the text's
 // length whatever it holds; it never yields, so a caller that must stay responsive runs it
 // off the user-interface thread and stops it through the sink.
-ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink);
+ScanSummary ScanText(std::string_view text, AddressSink& sink);
 // The same with the rules chosen: a whole text, scanned from its start.
-ScanSummary ScanText(std::string_view text, const FilterSettings& filters, AddressSink& sink, AddressRules rules);
+ScanSummary ScanText(std::string_view text, AddressSink& sink, AddressRules rules);
 
 }  // namespace quorvex

@@ -217,8 +217,7 @@ bool DomainValid(std::string_view domain, std::string& topLevel) {
 
 bool IsTodayCutByte(char c) noexcept { return KindOf(c) == kSeparator; }
 
-ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters, AddressSink& sink,
-                          TodayLook& look, std::size_t firstAt, std::size_t endAt) {
+ScanSummary ScanTextToday(std::string_view piece, AddressSink& sink, TodayLook& look, std::size_t firstAt, std::size_t endAt) {
   ScanSummary summary;
   const char* const data = piece.data();
   const std::size_t size = piece.size();
@@ -254,7 +253,6 @@ ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters,
     address.push_back('@');
     address.append(domain);
     FoldAddressText(address);
-    if (!filters.Passes(address)) continue;
     ++summary.addresses;
     const bool goOn = sink.wantsNames ? sink.TakeNamed(address, DisplayNameAt(piece, localStart, domainStop, name))
                                       : sink.Take(address);

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "extraction/filter_settings.h"
 #include "extraction/id_headers.h"
 #include "extraction/scanner.h"
 
@@ -37,8 +36,7 @@ struct TodayLook {
 // Scans a piece of a text; look tells what came before it and learns what comes after.
 // Only the "@" signs from firstAt up to (not including) endAt are judged: the bytes around
 // them are what the rules look at, whether judged or not.
-ScanSummary ScanTextToday(std::string_view piece, const FilterSettings& filters, AddressSink& sink,
-                          TodayLook& look, std::size_t firstAt = 0,
+ScanSummary ScanTextToday(std::string_view piece, AddressSink& sink, TodayLook& look, std::size_t firstAt = 0,
                           std::size_t endAt = std::string_view::npos);
 
 // How far the rules look from an "@" to judge it: back over its local part (up to 64 bytes,

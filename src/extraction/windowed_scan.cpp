@@ -77,8 +77,8 @@ bool IsCutByte(char c, AddressRules rules) noexcept {
   return rules == AddressRules::Classic ? IsCut(c) : kTodayCut[static_cast<unsigned char>(c)];
 }
 
-WindowedScan::WindowedScan(Hooks& hooks, AddressRules rules)
-    : hooks_(hooks), rules_(rules), cut_(rules == AddressRules::Classic ? kCut.data() : kTodayCut.data()) {}
+WindowedScan::WindowedScan(AddressSink& sink, AddressRules rules)
+    : sink_(sink), rules_(rules), cut_(rules == AddressRules::Classic ? kCut.data() : kTodayCut.data()) {}
 
 bool WindowedScan::Feed(std::string_view window) {
   if (stopped_) return false;
@@ -176,10 +176,9 @@ bool WindowedScan::ScanPiece(std::string_view piece, std::size_t firstAt, std::s
       return true;
     }
     sawAtSign_ = true;
-    filters_ = hooks_.FiltersAtFirstAtSign();
   }
-  const ScanSummary summary = rules_ == AddressRules::Classic ? ScanText(piece, filters_, hooks_)
-                                                             : ScanTextToday(piece, filters_, hooks_, look_, firstAt, endAt);
+  const ScanSummary summary = rules_ == AddressRules::Classic ? ScanText(piece, sink_)
+                                                             : ScanTextToday(piece, sink_, look_, firstAt, endAt);
   if (summary.stopped) stopped_ = true;
   return !stopped_;
 }

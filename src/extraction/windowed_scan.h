@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "extraction/address_rules.h"
-#include "extraction/filter_settings.h"
 #include "extraction/id_headers.h"
 #include "extraction/scanner.h"
 #include "extraction/today_scanner.h"
@@ -30,15 +29,7 @@ bool IsCutByte(char c, AddressRules rules) noexcept;
 
 class WindowedScan {
  public:
-  // What the scan needs besides a sink: the filters are taken only once the text has shown
-  // an "@", so a text without one asks for nothing.
-  class Hooks : public AddressSink {
-   public:
-    // Called once, before anything at or after the text's first "@" is scanned.
-    virtual FilterSettings FiltersAtFirstAtSign() = 0;
-  };
-
-  explicit WindowedScan(Hooks& hooks, AddressRules rules = AddressRules::Classic);
+  explicit WindowedScan(AddressSink& sink, AddressRules rules = AddressRules::Classic);
 
   // Today's rules: what came before the first window, when the text does not begin at the
   // start of its file (a huge file's part).
@@ -70,7 +61,7 @@ class WindowedScan {
 
   bool IsCutHere(char c) const noexcept { return cut_[static_cast<unsigned char>(c)]; }
 
-  Hooks& hooks_;
+  AddressSink& sink_;
   AddressRules rules_;
   const bool* cut_;  // the cut bytes of the rules
   TodayLook look_;  // today's rules: the look at the carry's first byte
@@ -78,7 +69,6 @@ class WindowedScan {
   // Today's rules: the carry's first bytes whose "@" signs were judged already; they stay as
   // what the next ones are judged by.
   std::size_t judged_ = 0;
-  FilterSettings filters_;
   bool sawAtSign_ = false;
   bool stopped_ = false;
 };

@@ -4,10 +4,12 @@
 // filtered and handed on, in that order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,6 +189,50 @@ TEST(FileTurn, ReadsRealFiles) {
   EXPECT_EQ(intake.TakeIn({dir / "Ordner"}, host), IntakeOutcome::Completed);
   EXPECT_EQ(host.events, (Events{"read " + vanishing}));
   EXPECT_TRUE(host.questionTexts.empty());
+}
+
+// The scan hands on every address the rules accept; the filters are applied here, once, at the
+// file's turn, on the folded addresses, under either rules.
+TEST(FileTurn, AppliesTheFiltersToTheFoldedAddresses) {
+  const std::string classic = "AB@cd.de xy@Spam.com mm@nn.de";
+  struct Case {
+    std::string_view what;
+    AddressRules rules;
+    std::string text;
+    FilterSettings filters;
+    Events taken;
+  };
+  const Case cases[] = {
+      {"none", AddressRules::Classic, classic, {}, {"take ab@cd.de", "take xy@spam.com", "take mm@nn.de"}},
+      {"must contain .de", AddressRules::Classic, classic, {MakeFilterEntry(" .DE ", true), {}},
+       {"take ab@cd.de", "take mm@nn.de"}},
+      {"unchecked must-contain", AddressRules::Classic, classic, {MakeFilterEntry(".de", false), {}},
+       {"take ab@cd.de", "take xy@spam.com", "take mm@nn.de"}},
+      {"must not contain spam", AddressRules::Classic, classic, {{}, MakeFilterEntry("SPAM", true)},
+       {"take ab@cd.de", "take mm@nn.de"}},
+      {"same fragment in both", AddressRules::Classic, classic,
+       {MakeFilterEntry("de", true), MakeFilterEntry("de", true)}, {}},
+      {"fragment with an at sign", AddressRules::Classic, classic, {MakeFilterEntry("y@s", true), {}},
+       {"take xy@spam.com"}},
+      {"capitals beyond ASCII under today's rules", AddressRules::Today, "Jürgen.Müller@Firma.DE, anna@firma.de",
+       {MakeFilterEntry(" MÜLLER ", true), {}}, {"take jürgen.müller@firma.de"}},
+  };
+  for (const Case& c : cases) {
+    const testing::TempDir dir;
+    const std::string path = dir.WriteFile("x/a.txt", c.text);
+    FakeHost host;
+    host.filters = c.filters;
+    IntakeSettings settings = host.Settings();
+    settings.reading.rules = c.rules;
+    Intake intake(settings);
+    EXPECT_EQ(intake.TakeIn({path}, host), IntakeOutcome::Completed) << c.what;
+    Events taken;
+    std::copy_if(host.events.begin(), host.events.end(), std::back_inserter(taken),
+                 [](const std::string& event) { return event.starts_with("take "); });
+    EXPECT_EQ(taken, c.taken) << c.what;
+    // A file whose addresses are all filtered out still counts as scanned.
+    EXPECT_EQ(intake.ScannedFileCount(), 1) << c.what;
+  }
 }
 
 TEST(FilteringStatusText, NamesTheFileTitleCased) {

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "extraction/filter_settings.h"
 #include "extraction/scanner.h"
 #include "reference_scanner.h"
 
@@ -73,7 +75,9 @@ std::string Describe(const FilterSettings& filters) {
          (filters.mustNotContain.checked ? "+" : "-");
 }
 
-// Returns false (after reporting) when the two scanners disagree.
+// Returns false (after reporting) when the two scanners disagree. The scan itself knows no
+// filters: what it finds is filtered as a file's turn filters it, against the reference's
+// literal reading of the filters.
 bool SameAsReference(const std::string& text, const FilterSettings& filters) {
   const testing::ReferenceScanResult expected = testing::ReferenceScan(text, filters);
   // Scanned from a block of exactly the text's size: the scanner reads ahead in pieces of
@@ -82,14 +86,17 @@ bool SameAsReference(const std::string& text, const FilterSettings& filters) {
   const auto exact = std::make_unique<char[]>(text.size());
   std::copy(text.begin(), text.end(), exact.get());
   CollectingSink sink;
-  const ScanSummary summary = ScanText(std::string_view(exact.get(), text.size()), filters, sink);
-  if (sink.addresses == expected.addresses && summary.atSigns == expected.atSigns &&
-      summary.addresses == expected.addresses.size()) {
+  const ScanSummary summary = ScanText(std::string_view(exact.get(), text.size()), sink);
+  std::vector<std::string> passed;
+  std::copy_if(sink.addresses.begin(), sink.addresses.end(), std::back_inserter(passed),
+               [&filters](const std::string& address) { return filters.Passes(address); });
+  if (passed == expected.addresses && summary.atSigns == expected.atSigns &&
+      summary.addresses == sink.addresses.size()) {
     return true;
   }
   ADD_FAILURE() << "input " << EscapeBytes(text) << " with " << Describe(filters)
                 << "\n  reference found " << ::testing::PrintToString(expected.addresses) << " after "
-                << expected.atSigns << " \"@\"\n  scanner found   " << ::testing::PrintToString(sink.addresses)
+                << expected.atSigns << " \"@\"\n  scanner found   " << ::testing::PrintToString(passed)
                 << " after " << summary.atSigns << " \"@\"";
   return false;
 }

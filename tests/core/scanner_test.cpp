@@ -30,9 +30,9 @@ class CollectingSink : public AddressSink {
 
 using Addresses = std::vector<std::string>;
 
-Addresses Scan(std::string_view text, const FilterSettings& filters = {}) {
+Addresses Scan(std::string_view text) {
   CollectingSink sink;
-  const ScanSummary summary = ScanText(text, filters, sink);
+  const ScanSummary summary = ScanText(text, sink);
   EXPECT_EQ(summary.addresses, sink.addresses.size());
   EXPECT_FALSE(summary.stopped);
   return sink.addresses;
@@ -105,29 +105,9 @@ TEST(ScanText, FollowsTheAddressRules) {
   }
 }
 
-TEST(ScanText, AppliesTheFilters) {
-  const std::string text = "ab@cd.de xy@spam.com mm@nn.de";
-  struct Case {
-    std::string_view what;
-    FilterSettings filters;
-    Addresses expected;
-  };
-  const Case cases[] = {
-      {"none", {}, {"ab@cd.de", "xy@spam.com", "mm@nn.de"}},
-      {"must contain .de", {MakeFilterEntry(" .DE ", true), {}}, {"ab@cd.de", "mm@nn.de"}},
-      {"unchecked must-contain", {MakeFilterEntry(".de", false), {}}, {"ab@cd.de", "xy@spam.com", "mm@nn.de"}},
-      {"must not contain spam", {{}, MakeFilterEntry("SPAM", true)}, {"ab@cd.de", "mm@nn.de"}},
-      {"same fragment in both", {MakeFilterEntry("de", true), MakeFilterEntry("de", true)}, {}},
-      {"fragment with an at sign", {MakeFilterEntry("y@s", true), {}}, {"xy@spam.com"}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Scan(text, c.filters), c.expected) << c.what;
-  }
-}
-
 TEST(ScanText, CountsAtSignsAndAddresses) {
   CollectingSink sink;
-  const ScanSummary summary = ScanText("@ ab@cd.de x@y.de ab@cd@ef.de", {}, sink);
+  const ScanSummary summary = ScanText("@ ab@cd.de x@y.de ab@cd@ef.de", sink);
   // The "@" that ends the domain run "cd" is passed over, so only four are examined.
   EXPECT_EQ(summary.atSigns, 4u);
   EXPECT_EQ(summary.addresses, 1u);
@@ -136,7 +116,7 @@ TEST(ScanText, CountsAtSignsAndAddresses) {
 
 TEST(ScanText, StopsAtOnceWhenTheSinkSaysSo) {
   CollectingSink sink(2);
-  const ScanSummary summary = ScanText("aa@b.de bb@c.de cc@d.de dd@e.de", {}, sink);
+  const ScanSummary summary = ScanText("aa@b.de bb@c.de cc@d.de dd@e.de", sink);
   EXPECT_EQ(sink.addresses, (Addresses{"aa@b.de", "bb@c.de"}));
   EXPECT_EQ(summary.addresses, 2u);
   EXPECT_EQ(summary.atSigns, 2u);

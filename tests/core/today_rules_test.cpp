@@ -26,23 +26,18 @@ namespace {
 using Addresses = std::vector<std::string>;
 using testing::EscapeBytes;
 
-class Collecting : public WindowedScan::Hooks {
+class Collecting : public AddressSink {
  public:
-  explicit Collecting(FilterSettings filters = {}) : filters_(std::move(filters)) {}
-  FilterSettings FiltersAtFirstAtSign() override { return filters_; }
   bool Take(std::string_view address) override {
     addresses.emplace_back(address);
     return true;
   }
   Addresses addresses;
-
- private:
-  FilterSettings filters_;
 };
 
-Addresses Today(std::string_view text, const FilterSettings& filters = {}) {
+Addresses Today(std::string_view text) {
   Collecting sink;
-  ScanText(text, filters, sink, AddressRules::Today);
+  ScanText(text, sink, AddressRules::Today);
   return sink.addresses;
 }
 
@@ -138,7 +133,7 @@ TEST(TodayRules, FindWhatTheTableSays) {
 // A regression guard: the classic rules keep their tails and their labels under the same texts.
 TEST(TodayRules, ClassicRulesStayAsTheyWere) {
   Collecting sink;
-  ScanText("Jürgen.Müller@Firma.DE notification+promo@blah.com taxforms@irs.gov k@yandex.ru", {}, sink,
+  ScanText("Jürgen.Müller@Firma.DE notification+promo@blah.com taxforms@irs.gov k@yandex.ru", sink,
            AddressRules::Classic);
   EXPECT_EQ(sink.addresses, (Addresses{"ller@firma.de", "promo@blah.com"}));
 }
@@ -166,11 +161,6 @@ TEST(TodayRules, TopLevelLabelsOfTodaysRootZone) {
   for (const std::string_view label : {"", "png", "De", "d", "comm", "xn--", "local", "yu", "example"}) {
     EXPECT_FALSE(IsTodayTopLevel(label)) << label;
   }
-}
-
-TEST(TodayRules, FiltersMatchTheFoldedForm) {
-  const FilterSettings filters{MakeFilterEntry(" MÜLLER ", true), MakeFilterEntry("", false)};
-  EXPECT_EQ(Today("Jürgen.Müller@Firma.DE, anna@firma.de", filters), (Addresses{"jürgen.müller@firma.de"}));
 }
 
 // Pieces that put UTF-8, headers and every border of the rules next to each other.
@@ -288,7 +278,7 @@ TEST(TodayRules, ClassicChoiceAgreesWithTheReferenceScanner) {
     const std::string text = RandomText(random, 50);
     const Addresses expected = testing::ReferenceScan(text, {}).addresses;
     Collecting whole;
-    ScanText(text, {}, whole, AddressRules::Classic);
+    ScanText(text, whole, AddressRules::Classic);
     ASSERT_EQ(whole.addresses, expected) << EscapeBytes(text);
     Collecting windowed;
     WindowedScan scan(windowed, AddressRules::Classic);

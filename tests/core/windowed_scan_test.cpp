@@ -22,48 +22,33 @@ using testing::ReferenceScan;
 
 class Collecting : public AddressSink {
  public:
-  bool Take(std::string_view address) override {
-    addresses.emplace_back(address);
-    return true;
-  }
-  std::vector<std::string> addresses;
-};
-
-class RecordingHooks final : public WindowedScan::Hooks {
- public:
-  explicit RecordingHooks(FilterSettings filters = {}, std::size_t acceptAddresses = SIZE_MAX)
-      : filters_(std::move(filters)), accept_(acceptAddresses) {}
-  FilterSettings FiltersAtFirstAtSign() override {
-    ++filterFetches;
-    addressesBeforeFilters += addresses.size();
-    return filters_;
-  }
+  explicit Collecting(std::size_t acceptAddresses = SIZE_MAX) : accept_(acceptAddresses) {}
   bool Take(std::string_view address) override {
     addresses.emplace_back(address);
     return addresses.size() < accept_;
   }
   std::vector<std::string> addresses;
-  int filterFetches = 0;
-  std::size_t addressesBeforeFilters = 0;
+  bool sawAtSign = false;
 
  private:
-  FilterSettings filters_;
   std::size_t accept_;
 };
 
-std::vector<std::string> WholeScan(std::string_view text, const FilterSettings& filters = {}) {
+std::vector<std::string> WholeScan(std::string_view text) {
   Collecting sink;
-  ScanText(text, filters, sink);
+  ScanText(text, sink);
   return sink.addresses;
 }
 
-// Feeds text in windows of the given size; returns the hooks' record.
-RecordingHooks ScanInWindows(std::string_view text, std::size_t window, const FilterSettings& filters = {}) {
-  RecordingHooks hooks(filters);
-  WindowedScan scan(hooks);
+// Feeds text in windows of the given size; returns what the sink took and whether the scan saw
+// an "@".
+Collecting ScanInWindows(std::string_view text, std::size_t window) {
+  Collecting sink;
+  WindowedScan scan(sink);
   for (std::size_t at = 0; at < text.size(); at += window) scan.Feed(text.substr(at, window));
   scan.Finish();
-  return hooks;
+  sink.sawAtSign = scan.SawAtSign();
+  return sink;
 }
 
 constexpr std::size_t kWindowSizes[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 64, 1000};
@@ -91,9 +76,9 @@ TEST(WindowedScan, TrickyTextsGiveTheWholeTextsAddressesForEveryWindowSize) {
     const std::vector<std::string> expected = WholeScan(text);
     ASSERT_EQ(expected, ReferenceScan(text, {}).addresses) << EscapeBytes(text);
     for (const std::size_t window : kWindowSizes) {
-      const RecordingHooks got = ScanInWindows(text, window);
+      const Collecting got = ScanInWindows(text, window);
       EXPECT_EQ(got.addresses, expected) << EscapeBytes(text) << " in windows of " << window;
-      EXPECT_EQ(got.filterFetches, text.find('@') == std::string::npos ? 0 : 1) << EscapeBytes(text);
+      EXPECT_EQ(got.sawAtSign, text.find('@') != std::string::npos) << EscapeBytes(text);
     }
   }
 }
@@ -103,7 +88,7 @@ TEST(WindowedScan, AddressStraddlingTheBoundaryAtEveryOffsetIsFoundWhole) {
   const std::string address = "Anna.Schmidt_2@mail.Beispiel-Firma.de";
   for (std::size_t lead = 0; lead <= kWindow + address.size(); ++lead) {
     const std::string text = std::string(lead, ' ') + address + " und " + "ab@cd.de";
-    const RecordingHooks got = ScanInWindows(text, kWindow);
+    const Collecting got = ScanInWindows(text, kWindow);
     EXPECT_EQ(got.addresses, (std::vector<std::string>{"anna.schmidt_2@mail.beispiel-firma.de", "ab@cd.de"}))
         << "address begins at offset " << lead;
   }
@@ -122,14 +107,14 @@ TEST(WindowedScan, AtSignExactlyAtEitherSideOfTheBoundary) {
 // Feeds text in windows of the given size, checking after each one that the carry stayed
 // bounded; returns the addresses found.
 std::vector<std::string> ScanBounded(std::string_view text, std::size_t window) {
-  RecordingHooks hooks;
-  WindowedScan scan(hooks);
+  Collecting sink;
+  WindowedScan scan(sink);
   for (std::size_t at = 0; at < text.size(); at += window) {
     scan.Feed(text.substr(at, window));
     EXPECT_LE(scan.Carried(), WindowedScan::kLongestCarry) << "after the window at " << at;
   }
   scan.Finish();
-  return hooks.addresses;
+  return sink.addresses;
 }
 
 TEST(WindowedScan, EndlessRunsAreCarriedOnlyAsFarAsTheyCanStillBecomeAnAddress) {
@@ -196,8 +181,8 @@ TEST(WindowedScan, RandomLongRunsInRandomWindowsMatchTheWholeScanAndTheReference
     }
     const std::vector<std::string> expected = WholeScan(text);
     ASSERT_EQ(expected, ReferenceScan(text, {}).addresses) << "round " << round;
-    RecordingHooks hooks;
-    WindowedScan scan(hooks);
+    Collecting sink;
+    WindowedScan scan(sink);
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t window = pick(1, 10000);
       scan.Feed(std::string_view(text).substr(at, window));
@@ -205,32 +190,20 @@ TEST(WindowedScan, RandomLongRunsInRandomWindowsMatchTheWholeScanAndTheReference
       at += window;
     }
     scan.Finish();
-    ASSERT_EQ(hooks.addresses, expected) << "round " << round;
-  }
-}
-
-TEST(WindowedScan, FiltersAreTakenOnceBeforeTheFirstAddressAndApplied) {
-  const std::string text = std::string(100, 'x') + " anna@firma.de bert@werk.com carl@firma.com";
-  FilterSettings filters;
-  filters.mustContain = MakeFilterEntry("firma", true);
-  for (const std::size_t window : kWindowSizes) {
-    const RecordingHooks got = ScanInWindows(text, window, filters);
-    EXPECT_EQ(got.filterFetches, 1);
-    EXPECT_EQ(got.addressesBeforeFilters, 0u);
-    EXPECT_EQ(got.addresses, (std::vector<std::string>{"anna@firma.de", "carl@firma.com"})) << window;
+    ASSERT_EQ(sink.addresses, expected) << "round " << round;
   }
 }
 
 TEST(WindowedScan, SinkThatHasEnoughStopsTheScan) {
   // The second address, which straddles the boundary, is the last one the sink takes.
-  RecordingHooks hooks({}, 2);
-  WindowedScan scan(hooks);
+  Collecting sink(2);
+  WindowedScan scan(sink);
   EXPECT_TRUE(scan.Feed("ab@cd.de ef@g"));
   EXPECT_FALSE(scan.Feed("h.de ij@kl.de "));
   EXPECT_FALSE(scan.Feed("mn@op.de "));
   EXPECT_FALSE(scan.Finish());
   EXPECT_TRUE(scan.Stopped());
-  EXPECT_EQ(hooks.addresses, (std::vector<std::string>{"ab@cd.de", "ef@gh.de"}));
+  EXPECT_EQ(sink.addresses, (std::vector<std::string>{"ab@cd.de", "ef@gh.de"}));
 }
 
 // Seeded random texts dense in run bytes, "@" and separators, cut into random windows.
@@ -246,16 +219,16 @@ TEST(WindowedScan, RandomTextsInRandomWindowsMatchTheWholeScanAndTheReference) {
     for (int i = 0; i < pieces; ++i) {
       text += kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(random)];
     }
-    RecordingHooks hooks;
-    WindowedScan scan(hooks);
+    Collecting sink;
+    WindowedScan scan(sink);
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t window = std::uniform_int_distribution<std::size_t>(1, 12)(random);
       scan.Feed(std::string_view(text).substr(at, window));
       at += window;
     }
     scan.Finish();
-    EXPECT_EQ(hooks.addresses, WholeScan(text)) << EscapeBytes(text);
-    EXPECT_EQ(hooks.addresses, ReferenceScan(text, {}).addresses) << EscapeBytes(text);
+    EXPECT_EQ(sink.addresses, WholeScan(text)) << EscapeBytes(text);
+    EXPECT_EQ(sink.addresses, ReferenceScan(text, {}).addresses) << EscapeBytes(text);
     if (HasFailure()) break;
   }
 }

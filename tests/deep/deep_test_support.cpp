@@ -92,7 +92,7 @@ void RecordingSink::Report(const Notice& notice) {
 std::vector<std::string> RecordingSink::Addresses() const {
   std::vector<std::string> found;
   Collect collect(found);
-  for (const RecordedText& text : texts) ScanText(text.text, FilterSettings{}, collect);
+  for (const RecordedText& text : texts) ScanText(text.text, collect);
   return found;
 }
 
@@ -100,7 +100,7 @@ std::vector<std::string> RecordingSink::AddressesAt(const Chain& chain) const {
   std::vector<std::string> found;
   Collect collect(found);
   for (const RecordedText& text : texts) {
-    if (text.chain == chain) ScanText(text.text, FilterSettings{}, collect);
+    if (text.chain == chain) ScanText(text.text, collect);
   }
   return found;
 }

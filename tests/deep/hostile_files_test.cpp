@@ -61,7 +61,7 @@ class CountingSink : public TextSink, private AddressSink {
   void BeginText(std::span<const std::string>) override {}
   bool Text(std::string_view window) override {
     bytes += window.size();
-    ScanText(window, FilterSettings{}, *this);
+    ScanText(window, *this);
     return true;
   }
   void EndText() override {}

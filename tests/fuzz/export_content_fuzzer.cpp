@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 5: {
         Collector collector;
-        quorvex::ScanText(input.Piece(64), {}, collector);
+        quorvex::ScanText(input.Piece(64), collector);
         for (const std::string& address : collector.found) held.insert(address);
         list.AddAddresses(collector.found);
         break;

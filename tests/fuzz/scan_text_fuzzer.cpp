@@ -6,9 +6,8 @@
 // and under today's (which have no reference, but must give in windows what they give whole,
 // and only addresses that are folded already and keep to their length limits).
 //
-// Input: one byte of switches (bit 0 must-contain ticked, bit 1 must-not-contain ticked,
-// bit 2 a sink that stops early, bits 3 to 7 the window size less one), the two typed filter
-// texts each as a length byte and its bytes, then the file's bytes.
+// Input: one byte of switches (bit 2 a sink that stops early, bits 3 to 7 the window size less
+// one), then the file's bytes. The filters are applied at a file's turn, not by the scan.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "extraction/address_letters.h"
-#include "extraction/filter_settings.h"
 #include "extraction/scanner.h"
 #include "extraction/windowed_scan.h"
 #include "fuzz_input.h"
@@ -41,39 +39,18 @@ class CollectingSink : public quorvex::AddressSink {
   std::size_t limit_;
 };
 
-// Hands out the filters as the windowed scan asks for them, and counts the asking.
-class WindowHooks : public quorvex::WindowedScan::Hooks {
- public:
-  explicit WindowHooks(quorvex::FilterSettings filters) : filters_(std::move(filters)) {}
-  quorvex::FilterSettings FiltersAtFirstAtSign() override {
-    ++fetches;
-    return filters_;
-  }
-  bool Take(std::string_view address) override {
-    addresses.emplace_back(address);
-    return true;
-  }
-  std::vector<std::string> addresses;
-  int fetches = 0;
-
- private:
-  quorvex::FilterSettings filters_;
-};
-
 // Each window in a buffer of exactly its size, so a read past a window's end is caught.
 std::vector<std::string> ScanInWindows(std::string_view text, std::size_t window,
-                                       const quorvex::FilterSettings& filters, int& fetches,
                                        quorvex::AddressRules rules = quorvex::AddressRules::Classic) {
-  WindowHooks hooks(filters);
-  quorvex::WindowedScan scan(hooks, rules);
+  CollectingSink sink(SIZE_MAX);
+  quorvex::WindowedScan scan(sink, rules);
   for (std::size_t offset = 0; offset < text.size(); offset += window) {
     const std::vector<char> piece(text.begin() + static_cast<std::ptrdiff_t>(offset),
                                   text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), offset + window)));
     scan.Feed(std::string_view(piece.data(), piece.size()));
   }
   scan.Finish();
-  fetches = hooks.fetches;
-  return hooks.addresses;
+  return sink.addresses;
 }
 
 std::string Listed(const std::vector<std::string>& addresses) {
@@ -87,42 +64,33 @@ std::string Listed(const std::vector<std::string>& addresses) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quorvex::fuzz::FuzzInput input(data, size);
   const std::uint8_t switches = input.Byte();
-  quorvex::FilterSettings filters;
-  filters.mustContain = quorvex::MakeFilterEntry(input.Piece(12), (switches & 1) != 0);
-  filters.mustNotContain = quorvex::MakeFilterEntry(input.Piece(12), (switches & 2) != 0);
   // The text stays in libFuzzer's buffer of exactly its size, so a read past its end is
   // caught by AddressSanitizer.
   const std::string_view text = input.Rest();
 
-  const quorvex::testing::ReferenceScanResult expected = quorvex::testing::ReferenceScan(text, filters);
+  const quorvex::testing::ReferenceScanResult expected = quorvex::testing::ReferenceScan(text, {});
 
   CollectingSink whole(SIZE_MAX);
-  const quorvex::ScanSummary summary = quorvex::ScanText(text, filters, whole);
+  const quorvex::ScanSummary summary = quorvex::ScanText(text, whole);
   if (whole.addresses != expected.addresses || summary.atSigns != expected.atSigns ||
       summary.addresses != expected.addresses.size() || summary.stopped) {
-    quorvex::fuzz::Broken("ScanText differs from the reference on " + EscapeBytes(text) + " (filters " +
-                          EscapeBytes(filters.mustContain.fragment) + ", " + EscapeBytes(filters.mustNotContain.fragment) +
-                          ")\n  reference: " + Listed(expected.addresses) + " after " +
+    quorvex::fuzz::Broken("ScanText differs from the reference on " + EscapeBytes(text) +
+                          "\n  reference: " + Listed(expected.addresses) + " after " +
                           std::to_string(expected.atSigns) + " @\n  scanner:   " + Listed(whole.addresses) +
                           " after " + std::to_string(summary.atSigns) + " @");
   }
 
   const std::size_t window = 1 + (switches >> 3);
-  int fetches = 0;
-  const std::vector<std::string> windowed = ScanInWindows(text, window, filters, fetches);
-  const bool hasAtSign = text.find('@') != std::string_view::npos;
-  if (windowed != expected.addresses || fetches != (hasAtSign ? 1 : 0)) {
+  const std::vector<std::string> windowed = ScanInWindows(text, window);
+  if (windowed != expected.addresses) {
     quorvex::fuzz::Broken("windows of " + std::to_string(window) + " bytes differ from the reference on " +
                           EscapeBytes(text) + "\n  reference: " + Listed(expected.addresses) +
-                          "\n  windowed:  " + Listed(windowed) + ", filters fetched " + std::to_string(fetches) +
-                          " times");
+                          "\n  windowed:  " + Listed(windowed));
   }
 
   CollectingSink today(SIZE_MAX);
-  quorvex::ScanText(text, filters, today, quorvex::AddressRules::Today);
-  int todayFetches = 0;
-  const std::vector<std::string> todayWindowed =
-      ScanInWindows(text, window, filters, todayFetches, quorvex::AddressRules::Today);
+  quorvex::ScanText(text, today, quorvex::AddressRules::Today);
+  const std::vector<std::string> todayWindowed = ScanInWindows(text, window, quorvex::AddressRules::Today);
   if (todayWindowed != today.addresses) {
     quorvex::fuzz::Broken("today's rules in windows of " + std::to_string(window) + " bytes differ from the whole text " +
                           EscapeBytes(text) + "\n  whole:    " + Listed(today.addresses) +
@@ -132,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string folded = address;
     quorvex::FoldAddressText(folded);
     const std::size_t at = address.find('@');
-    if (folded != address || at == 0 || at > 64 || address.size() - at - 1 > 253 || !filters.Passes(address)) {
+    if (folded != address || at == 0 || at > 64 || address.size() - at - 1 > 253) {
       quorvex::fuzz::Broken("today's rules found " + EscapeBytes(address) + " in " + EscapeBytes(text));
     }
   }
@@ -146,9 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string endless;
     while (endless.size() < 3 * quorvex::WindowedScan::kLongestCarry) endless += text;
     CollectingSink endlessWhole(SIZE_MAX);
-    quorvex::ScanText(endless, filters, endlessWhole, rules);
-    int longFetches = 0;
-    if (ScanInWindows(endless, window, filters, longFetches, rules) != endlessWhole.addresses) {
+    quorvex::ScanText(endless, endlessWhole, rules);
+    if (ScanInWindows(endless, window, rules) != endlessWhole.addresses) {
       quorvex::fuzz::Broken(std::string(rules == quorvex::AddressRules::Today ? "today's" : "the classic") +
                             " rules in windows of " + std::to_string(window) + " bytes differ from the whole text on " +
                             EscapeBytes(text) + " repeated to " + std::to_string(endless.size()) + " bytes");
@@ -159,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((switches & 4) != 0 && !expected.addresses.empty()) {
     const std::size_t limit = (expected.addresses.size() + 1) / 2;
     CollectingSink early(limit);
-    const quorvex::ScanSummary cut = quorvex::ScanText(text, filters, early);
+    const quorvex::ScanSummary cut = quorvex::ScanText(text, early);
     const std::vector<std::string> prefix(expected.addresses.begin(),
                                           expected.addresses.begin() + static_cast<std::ptrdiff_t>(limit));
     if (!cut.stopped || early.addresses != prefix || cut.addresses != limit) {
