@@ -54,7 +54,7 @@ bool CommandHost::EndStream() {
 }
 
 bool CommandHost::WriteNewRows(std::size_t count) {
-  if (stream_ == nullptr || count == 0) return !StopRequested();
+  if (stream_ == nullptr || count == 0) return KeepGoing();
   // On a terminal that also shows the progress line, an address would be written onto it.
   if (progressSharesOutput_) ClearProgress();
   // While the list is unsorted, the new rows are its top rows, the newest on top.

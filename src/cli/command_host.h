@@ -47,8 +47,8 @@ class CommandHost final : public IntakeHost {
   void ShowProgress(const ScanProgress& progress) override;
   // Once the output has failed there is no one left to scan for; and a signal ends the scan
   // when the host is told to stop on it (an intake on the calling thread).
-  bool StopRequested() override {
-    return (stream_ != nullptr && stream_->Failed()) || (interrupts_ != nullptr && interrupts_->Signal() != 0);
+  bool KeepGoing() override {
+    return (stream_ == nullptr || !stream_->Failed()) && (interrupts_ == nullptr || interrupts_->Signal() == 0);
   }
   void StopOnSignal(const InterruptWatch* interrupts) { interrupts_ = interrupts; }
   // Addresses that passed the filters, the repeated ones included.

@@ -101,9 +101,9 @@ class TextSink {
   virtual bool Text(std::string_view window) = 0;
   virtual void EndText() = 0;
   virtual void Report(const Notice& notice) = 0;
-  // Asked every few tenths of a second while a decoder works without giving anything: true
+  // Asked every few tenths of a second while a decoder works without giving anything: false
   // ends the file's decoding at once, as a false from Text does (the intake is ending).
-  virtual bool StopAsked() { return false; }
+  virtual bool KeepGoing() { return true; }
 };
 
 enum class Format { Plain, Mail, Mbox, Archive, Compressed, OfficeOpenXml, OpenDocument, Pdf, Utf16, Compound };

@@ -88,7 +88,7 @@ class Session {
         source_(source),
         sink_(sink),
         budget_(std::chrono::seconds(std::max<std::uint32_t>(limits.secondsPerFile, 1)),
-                [&sink] { return sink.StopAsked(); }) {}
+                [&sink] { return !sink.KeepGoing(); }) {}
 
   // Gone before the request was taken: the helper had ended while it waited in the pool.
   bool SendRequest(const guard::Request& request) {

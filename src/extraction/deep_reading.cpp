@@ -51,13 +51,13 @@ bool HasDecodingTransferEncoding(std::string_view text) {
 
 DecodedTextScanner::DecodedTextScanner(std::string_view path, FileFindings& findings, const deep::Limits& limits,
                                        std::uint64_t pieceBytes, std::function<bool()> handOn,
-                                       AddressRules rules, std::function<bool()> ending)
+                                       AddressRules rules, std::function<bool()> keepGoing)
     : path_(path),
       findings_(findings),
       limits_(limits),
       pieceBytes_(pieceBytes),
       handOn_(std::move(handOn)),
-      ending_(std::move(ending)),
+      keepGoing_(std::move(keepGoing)),
       collector_(findings),
       rules_(rules) {}
 

@@ -51,10 +51,10 @@ class DecodedTextScanner final : public deep::TextSink {
  public:
   // handOn: hands the findings so far on as a piece (the last field already false); false when
   // the intake is ending.
-  // ending: whether the intake is ending, asked while a decoder works.
+  // keepGoing: false once the intake is ending, asked while a decoder works.
   DecodedTextScanner(std::string_view path, FileFindings& findings, const deep::Limits& limits,
                      std::uint64_t pieceBytes, std::function<bool()> handOn,
-                     AddressRules rules = AddressRules::Classic, std::function<bool()> ending = {});
+                     AddressRules rules = AddressRules::Classic, std::function<bool()> keepGoing = {});
 
   // Each address's display name is looked for and kept with it.
   void SetNames(bool names) noexcept { collector_.wantsNames = names; }
@@ -63,7 +63,7 @@ class DecodedTextScanner final : public deep::TextSink {
   bool Text(std::string_view window) override;
   void EndText() override;
   void Report(const deep::Notice& notice) override;
-  bool StopAsked() override { return ending_ && ending_(); }
+  bool KeepGoing() override { return !keepGoing_ || keepGoing_(); }
   // The file is done: the notices that were counted rather than kept become one line.
   void EndFile();
 
@@ -83,7 +83,7 @@ class DecodedTextScanner final : public deep::TextSink {
   const deep::Limits& limits_;
   std::uint64_t pieceBytes_;
   std::function<bool()> handOn_;
-  std::function<bool()> ending_;
+  std::function<bool()> keepGoing_;
   std::string chain_;  // of the current text, joined for showing
   TextCollector collector_;
   AddressRules rules_;

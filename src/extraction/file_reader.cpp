@@ -212,7 +212,7 @@ bool FileReader::ReadWhole(const std::string& path, ReadableFile& file, FileFind
   const deep::Format format = FormatOf(text, text);
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules,
-                             [&turn] { return turn.Ending(); });
+                             [&turn] { return turn.KeepGoing(); });
   decoded.SetNames(settings_.names);
   const auto scanRaw = [&] {
     TextCollector collector(findings, settings_.names);
@@ -353,7 +353,7 @@ void FileReader::ReadInWindows(const std::string& path, ReadableFile& file, File
   }
   DecodedTextScanner decoded(path, findings, settings_.deepLimits, settings_.pieceBytes,
                              [&findings, &turn] { return turn.HandOn(findings); }, settings_.rules,
-                             [&turn] { return turn.Ending(); });
+                             [&turn] { return turn.KeepGoing(); });
   decoded.SetNames(settings_.names);
 
   // False when the reading ended (a read failure answered, or the intake is ending).

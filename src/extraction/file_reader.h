@@ -76,8 +76,8 @@ class ReadTurn {
   virtual ~ReadTurn() = default;
   // The read-failure question, asked once everything before the file has been handed on.
   virtual ReadFailureAnswer Ask(const ReadFailure& failure) = 0;
-  // True once the intake is ending: a reader waiting for a decoder may give up at once.
-  virtual bool Ending() { return false; }
+  // False once the intake is ending: a reader waiting for a decoder may give up at once.
+  virtual bool KeepGoing() { return true; }
   // A piece of a big file's findings, before its rest; false when the intake is ending and
   // the reader should stop. The piece may be taken over; it is cleared for the next one.
   virtual bool HandOn(FileFindings& piece) = 0;

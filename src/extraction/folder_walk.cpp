@@ -59,7 +59,7 @@ class FolderWalk {
       const std::string current = std::move(pending_.back());
       pending_.pop_back();
       ListFolder(current);
-      if (hooks_.stopRequested && hooks_.stopRequested()) return;
+      if (hooks_.keepGoing && !hooks_.keepGoing()) return;
     }
   }
 

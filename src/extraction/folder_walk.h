@@ -28,8 +28,8 @@ struct WalkProblem {
 struct WalkHooks {
   // Told of every entry the walk had to skip; the walk goes on.
   std::function<void(const WalkProblem&)> reportProblem;
-  // Asked after each listed folder; true ends the walk early.
-  std::function<bool()> stopRequested;
+  // Asked after each listed folder; false ends the walk early. Empty: the walk goes on.
+  std::function<bool()> keepGoing;
   // When set, gets one flag for each file appended to fileList (emptied with it): whether the
   // folder's listing named it a regular file rather than a link or something unknown, which
   // lets a reader open it without looking at it first.

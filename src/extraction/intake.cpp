@@ -24,11 +24,11 @@ constexpr std::chrono::milliseconds kStopPoll{50};
 class IntakeSteps {
  public:
   virtual ~IntakeSteps() = default;
-  // Before each dropped path and after a walk; true ends the intake.
-  virtual bool StopRequested() = 0;
-  // After each listed folder of a walk; soFar: the files the walk has found so far, in order,
-  // and for each whether its listing named it a regular file.
-  virtual bool WalkStopRequested(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) = 0;
+  // Before each dropped path and after a walk; false ends the intake.
+  virtual bool KeepGoing() = 0;
+  // After each listed folder of a walk; false ends it. soFar: the files the walk has found so
+  // far, in order, and for each whether its listing named it a regular file.
+  virtual bool WalkKeepsGoing(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) = 0;
   virtual void ShowStatus(std::string text) = 0;
   virtual void Refuse(std::string text) = 0;
   virtual void ReportWalkProblem(const WalkProblem& problem) = 0;
@@ -40,8 +40,8 @@ class IntakeSteps {
   // its own (a walked folder's files are opened as their listing says).
   virtual bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index,
                         Opening how = Opening::Look) = 0;
-  // After each file of a walked folder; true ends the intake.
-  virtual bool StopRequestedAfterFolderFile() = 0;
+  // After each file of a walked folder; false ends the intake.
+  virtual bool KeepGoingAfterFolderFile() = 0;
   // The path loop has come to its end.
   virtual void Finished() {}
 };
@@ -53,7 +53,7 @@ void RunPaths(const std::vector<std::string>& paths, bool namedStreams, bool wal
   std::size_t passedOver = 0;
   const WalkHooks hooks{
       [&steps](const WalkProblem& problem) { steps.ReportWalkProblem(problem); },
-      [&steps, &files, &listedRegular] { return steps.WalkStopRequested(files, listedRegular); },
+      [&steps, &files, &listedRegular] { return steps.WalkKeepsGoing(files, listedRegular); },
       &listedRegular,
       walkHidden,
       &passedOver,
@@ -70,7 +70,7 @@ void RunPaths(const std::vector<std::string>& paths, bool namedStreams, bool wal
       if (standardInputNamed) continue;
       standardInputNamed = true;
     }
-    if (steps.StopRequested()) return;
+    if (!steps.KeepGoing()) return;
     steps.ShowStatus(std::string(text::kStatusSearching));
     switch (ClassifyDroppedPath(path, namedStreams)) {
       case DroppedPathKind::Unreadable:
@@ -93,11 +93,11 @@ void RunPaths(const std::vector<std::string>& paths, bool namedStreams, bool wal
     CollectFiles(path, true, files, hooks);
     const auto folder = std::make_shared<const std::vector<std::string>>(std::move(files));
     // A walk cut short must not pass for the whole folder.
-    if (steps.StopRequested()) return;
+    if (!steps.KeepGoing()) return;
     steps.Walked(folder, listedRegular, passedOver);
     for (std::size_t i = 0; i < folder->size(); ++i) {
       if (!steps.ScanFile(folder, i)) return;
-      if (steps.StopRequestedAfterFolderFile()) return;
+      if (!steps.KeepGoingAfterFolderFile()) return;
     }
   }
 }
@@ -116,20 +116,18 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
 
   IntakeOutcome outcome = IntakeOutcome::Completed;
 
-  bool StopRequested() override { return Stop(host_.StopRequested()); }
-  bool WalkStopRequested(const std::vector<std::string>&, const std::vector<bool>&) override {
-    return host_.StopRequested();
-  }
+  bool KeepGoing() override { return GoOn(host_.KeepGoing()); }
+  bool WalkKeepsGoing(const std::vector<std::string>&, const std::vector<bool>&) override { return host_.KeepGoing(); }
   void ShowStatus(std::string text) override {
     // A status begins the next dropped path: no folder's files follow.
     inFolder_ = nullptr;
-    Stop(!TellHost(host_, IntakeEvent::Kind::Status, text));
+    GoOn(TellHost(host_, IntakeEvent::Kind::Status, text));
   }
-  void Refuse(std::string text) override { Stop(!TellHost(host_, IntakeEvent::Kind::Refused, text)); }
+  void Refuse(std::string text) override { GoOn(TellHost(host_, IntakeEvent::Kind::Refused, text)); }
   void ReportWalkProblem(const WalkProblem& problem) override {
     IntakeEvent event{IntakeEvent::Kind::WalkProblem};
     event.problem = &problem;
-    Stop(!host_.Take(event));
+    GoOn(host_.Take(event));
   }
   void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
               const std::vector<bool>& listedRegular, std::size_t passedOver) override {
@@ -138,7 +136,7 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
     IntakeEvent event{IntakeEvent::Kind::Walked};
     event.files = files.get();
     event.passedOver = passedOver;
-    Stop(!host_.Take(event));
+    GoOn(host_.Take(event));
   }
   bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index,
                 Opening how) override {
@@ -152,7 +150,7 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
     if (pacer_.Due()) host_.ShowProgress(progress_.Snapshot());
     return outcome == IntakeOutcome::Completed;
   }
-  bool StopRequestedAfterFolderFile() override { return Stop(host_.StopRequested()); }
+  bool KeepGoingAfterFolderFile() override { return GoOn(host_.KeepGoing()); }
 
  private:
   ReadFailureAnswer Ask(const ReadFailure& failure) override { return host_.AskReadFailure(failure); }
@@ -174,9 +172,10 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
     if (result == FileTurn::Result::Stopped) outcome = IntakeOutcome::Stopped;
     if (result == FileTurn::Result::Cancelled) outcome = IntakeOutcome::Cancelled;
   }
-  bool Stop(bool stop) {
-    if (stop && outcome == IntakeOutcome::Completed) outcome = IntakeOutcome::Stopped;
-    return outcome != IntakeOutcome::Completed;
+  // Whether the intake goes on, once the host said whether it goes on.
+  bool GoOn(bool goOn) {
+    if (!goOn && outcome == IntakeOutcome::Completed) outcome = IntakeOutcome::Stopped;
+    return outcome == IntakeOutcome::Completed;
   }
 
   IntakeHost& host_;
@@ -197,17 +196,17 @@ class WalkerSteps final : public IntakeSteps {
  public:
   WalkerSteps(IntakeQueue& queue, ProgressCounters& progress) : queue_(queue), progress_(progress) {}
 
-  bool StopRequested() override { return !Push(IntakeStep::Kind::StopCheck); }
-  bool WalkStopRequested(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) override {
+  bool KeepGoing() override { return Push(IntakeStep::Kind::StopCheck); }
+  bool WalkKeepsGoing(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) override {
     // A new walk begins with an empty list.
     if (soFar.size() < filesSent_) filesSent_ = 0;
     if (soFar.size() - filesSent_ >= kBatch) {
       std::vector<FileToRead> found = FilesFrom(soFar, listedRegular, filesSent_);
       filesSent_ = soFar.size();
       progress_.filesFound += found.size();
-      if (!queue_.PushFiles(found)) return true;
+      if (!queue_.PushFiles(found)) return false;
     }
-    return queue_.Ending();
+    return !queue_.Ending();
   }
   void ShowStatus(std::string text) override { Push(IntakeStep::Kind::Status, std::move(text)); }
   void Refuse(std::string text) override { Push(IntakeStep::Kind::Refused, std::move(text)); }
@@ -247,7 +246,7 @@ class WalkerSteps final : public IntakeSteps {
     return ++filesInSteps_ < kBatch || Flush();
   }
   // The consumer asks the host after every file anyway.
-  bool StopRequestedAfterFolderFile() override { return false; }
+  bool KeepGoingAfterFolderFile() override { return true; }
   void Finished() override { Flush(); }
 
  private:
@@ -332,7 +331,7 @@ class Intake::Run {
         if (taken == IntakeQueue::Next::NotYet) {
           if (pacer_.Due()) host.ShowProgress(progress_.Snapshot());
           if (wait.count() <= 0) return std::nullopt;
-          if (host.StopRequested()) return IntakeOutcome::Stopped;
+          if (!host.KeepGoing()) return IntakeOutcome::Stopped;
           continue;
         }
       }
@@ -398,7 +397,7 @@ class Intake::Run {
           case FileTurn::Result::GoOn:
             break;
         }
-        if (item.piece.last && host.StopRequested()) return IntakeOutcome::Stopped;
+        if (item.piece.last && !host.KeepGoing()) return IntakeOutcome::Stopped;
         if (item.piece.last && pacer_.Due()) host.ShowProgress(progress_.Snapshot());
         return std::nullopt;
     }
@@ -409,7 +408,7 @@ class Intake::Run {
     IntakeEvent event;
     switch (step.kind) {
       case IntakeStep::Kind::StopCheck:
-        if (host.StopRequested()) return IntakeOutcome::Stopped;
+        if (!host.KeepGoing()) return IntakeOutcome::Stopped;
         return std::nullopt;
       case IntakeStep::Kind::File:
         return std::nullopt;  // never taken as a step: its file comes as pieces

@@ -53,15 +53,16 @@ enum class ReadFailureAnswer { Retry, Skip, Cancel };  // Yes, No, Cancel
 class IntakeHost {
  public:
   virtual ~IntakeHost() = default;
-  // The next event. Returning false ends the intake (as StopRequested does).
+  // The next event. Returning false ends the intake (as KeepGoing does).
   virtual bool Take(const IntakeEvent& event) = 0;
   // The read-failure question, asked at the file's turn: everything found before it has been
   // taken already.
   virtual ReadFailureAnswer AskReadFailure(const ReadFailure& failure) = 0;
   // How far the intake has come; at most about ten times a second, and once at its end.
   virtual void ShowProgress(const ScanProgress& progress) { (void)progress; }
-  // Asked between files; true ends the intake early.
-  virtual bool StopRequested() { return false; }
+  // Asked between files; false ends the intake early. Every question on the road from a
+  // file to the list answers the same way: true goes on, false stops.
+  virtual bool KeepGoing() { return true; }
 };
 
 // "Kunden-Liste.Txt wird gefiltert ... (Datei 3)"

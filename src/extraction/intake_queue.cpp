@@ -57,7 +57,7 @@ class IntakeQueue::SlotTurn final : public ReadTurn {
     return answer;
   }
 
-  bool Ending() override { return queue_.Ending(); }
+  bool KeepGoing() override { return !queue_.Ending(); }
 
   bool HandOn(FileFindings& piece) override {
     std::unique_lock lock(queue_.mutex_);

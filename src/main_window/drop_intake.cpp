@@ -111,7 +111,7 @@ void DropIntake::Drain() {
   }
   draining_ = false;
   if (!running_) return;  // the program ended while a box was open
-  // Between two files the intake asks StopRequested itself; a stop asked for while nothing
+  // Between two files the intake asks KeepGoing itself; a stop asked for while nothing
   // is ready (a slow file, a long walk) must not wait for the next file to arrive.
   if (!failure.empty() || (stopRequested_ && !outcome)) {
     intake_.Stop();

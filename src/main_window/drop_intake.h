@@ -73,7 +73,7 @@ class DropIntake final : public QObject, private IntakeHost {
   // IntakeHost
   bool Take(const IntakeEvent& event) override;
   ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override;
-  bool StopRequested() override { return stopRequested_; }
+  bool KeepGoing() override { return !stopRequested_; }
 
   void Drain();
   void ContinueSoon();

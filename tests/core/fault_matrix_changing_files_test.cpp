@@ -180,7 +180,7 @@ TEST(FaultMatrixChangingFiles, FolderRemovedDuringTheWalkIsReportedAndTheWalkGoe
   // folder: at the second question D is listed and both subfolders wait their turn.
   int asked = 0;
   const testing::ChildIntake run = testing::TakeInInChild({folder}, {}, [&](testing::FaultMatrixHost& host) {
-    host.onStopAsked = [&] {
+    host.onKeepGoingAsked = [&] {
       if (++asked == 2) fs::remove_all(temp / "D/eins");
     };
   });

@@ -437,7 +437,7 @@ class FaultMatrixHost : public IntakeHost {
   // Called with a walked folder's files before the first of them is scanned.
   std::function<void(const std::vector<std::string>&)> onFolderCollected;
   // Called whenever the intake asks whether to stop (after each listed folder, among others).
-  std::function<void()> onStopAsked;
+  std::function<void()> onKeepGoingAsked;
 
   const FileOpener& Opener() const { return opener_; }
 
@@ -468,9 +468,9 @@ class FaultMatrixHost : public IntakeHost {
     record_.readFailureErrors.push_back(failure.errorNumber);
     return ReadFailureAnswer::Skip;
   }
-  bool StopRequested() override {
-    if (onStopAsked) onStopAsked();
-    return false;
+  bool KeepGoing() override {
+    if (onKeepGoingAsked) onKeepGoingAsked();
+    return true;
   }
 
  private:

@@ -367,7 +367,7 @@ TEST(CollectFiles, PathLongerThanTheSystemCanOpenIsReportedNotFatal) {
   EXPECT_EQ(recorded.problems[0].path.rfind(temp / "long/" + name, 0), 0u);
 }
 
-TEST(CollectFiles, StopRequestIsAskedAfterEachFolderAndEndsTheWalk) {
+TEST(CollectFiles, KeepGoingIsAskedAfterEachFolderAndFalseEndsTheWalk) {
   const TempDir temp;
   const std::string top = temp.WriteFile("D/top.txt", "x");
   temp.WriteFile("D/s1/a.txt", "x");
@@ -375,12 +375,12 @@ TEST(CollectFiles, StopRequestIsAskedAfterEachFolderAndEndsTheWalk) {
 
   int asked = 0;
   std::vector<std::string> files;
-  CollectFiles(temp / "D", true, files, WalkHooks{{}, [&asked] { return ++asked == 1000; }});
+  CollectFiles(temp / "D", true, files, WalkHooks{{}, [&asked] { return ++asked != 1000; }});
   EXPECT_EQ(asked, 3);  // one question per listed folder
   EXPECT_EQ(files.size(), 3u);
 
   asked = 0;
-  CollectFiles(temp / "D", true, files, WalkHooks{{}, [&asked] { return ++asked == 1; }});
+  CollectFiles(temp / "D", true, files, WalkHooks{{}, [&asked] { return ++asked != 1; }});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(files, (std::vector<std::string>{top}));
 }

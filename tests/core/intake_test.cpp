@@ -34,7 +34,7 @@ class FakeHost : public IntakeHost {
   std::vector<std::size_t> readsBeforeCollected;
   ReadFailureAnswer answer = ReadFailureAnswer::Skip;
   std::size_t acceptAddresses = SIZE_MAX;  // the host says stop after this many
-  std::size_t stopAfterReads = SIZE_MAX;   // StopRequested turns true after this many reads
+  std::size_t stopAfterReads = SIZE_MAX;   // KeepGoing turns false after this many reads
 
   std::vector<std::string> Reads() const { return files.Calls(); }
   void FailReads(const std::string& path, int errorNumber) { files.FailTimes(path, 1000, errorNumber); }
@@ -77,7 +77,7 @@ class FakeHost : public IntakeHost {
     return true;
   }
   ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return answer; }
-  bool StopRequested() override { return Reads().size() >= stopAfterReads; }
+  bool KeepGoing() override { return Reads().size() < stopAfterReads; }
 };
 
 // Every file holds one address named after it, so the order of the addresses shows the

@@ -302,7 +302,7 @@ TEST(ParallelIntake, StopWhileWorkersAreAheadEndsWhereOneThreadWouldEnd) {
         int taken = 0;
         host.onTake = [taken](const std::string&) mutable { return ++taken < 9; };
       } else {
-        host.stopRequested = [&host] { return host.filesShown >= 5; };
+        host.keepGoing = [&host] { return host.filesShown < 5; };
       }
       const auto started = std::chrono::steady_clock::now();
       const IntakeRun run = TakeIn(jobs == 1 ? OneByOne() : Parallel(jobs), {folder.temp / "N"}, host);

@@ -27,7 +27,7 @@ class RecordingHost : public IntakeHost {
   // Called after each address is recorded; false makes the host ask to stop.
   std::function<bool(const std::string& address)> onTake;
   std::function<void(const std::string& path)> onQuestion;
-  std::function<bool()> stopRequested;
+  std::function<bool()> keepGoing;
   // False: a host that shows no status texts.
   bool showsStatus = true;
   // Statuses of scanned files so far, readable from other threads.
@@ -89,7 +89,7 @@ class RecordingHost : public IntakeHost {
     planned.erase(planned.begin());
     return answer;
   }
-  bool StopRequested() override { return stopRequested && stopRequested(); }
+  bool KeepGoing() override { return !keepGoing || keepGoing(); }
   void ShowProgress(const ScanProgress& value) override { progress.push_back(value); }
 };
 

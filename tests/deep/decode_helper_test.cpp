@@ -70,7 +70,7 @@ class StoppingSink : public RecordingSink {
     RecordingSink::EndText();
     ended = true;
   }
-  bool StopAsked() override { return ended; }
+  bool KeepGoing() override { return !ended; }
   bool ended = false;
 };
 
