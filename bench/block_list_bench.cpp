@@ -87,8 +87,8 @@ std::string DenseAddresses(std::size_t size) {
 class ListHost final : public quorvex::IntakeHost {
  public:
   bool Take(const quorvex::IntakeEvent& event) override {
-    if (event.kind == quorvex::IntakeEvent::Kind::Found) list.AddAddresses(*event.addresses);
-    if (event.kind == quorvex::IntakeEvent::Kind::Blocked) blocked += event.addresses->Size();
+    if (const auto* found = std::get_if<quorvex::FoundEvent>(&event)) list.AddAddresses(found->addresses);
+    if (const auto* kept = std::get_if<quorvex::BlockedEvent>(&event)) blocked += kept->addresses.Size();
     return true;
   }
   quorvex::ReadFailureAnswer AskReadFailure(const quorvex::ReadFailure&) override {

@@ -9,34 +9,38 @@
 namespace quorvex::cli {
 
 bool CommandHost::Take(const IntakeEvent& event) {
-  switch (event.kind) {
-    case IntakeEvent::Kind::Found: {
-      const std::uint64_t blockedBefore = found_.BlockedFinds();
-      const std::size_t added = found_.AddAddresses(*event.addresses, format_.needsSources ? event.path : "");
-      addressesFound_ += event.addresses->Size() - (found_.BlockedFinds() - blockedBefore);
-      return WriteNewRows(added);
-    }
-    case IntakeEvent::Kind::Refused:
-      ClearProgress();
-      diagnostics_.StopMessage(std::string(event.text));
-      return true;
-    case IntakeEvent::Kind::WalkProblem:
-      ClearProgress();
-      diagnostics_.WalkProblem(*event.problem);
-      return true;
-    case IntakeEvent::Kind::Notice:
-      ClearProgress();
-      diagnostics_.Warning(event.text);
-      return true;
-    case IntakeEvent::Kind::Status:
-    case IntakeEvent::Kind::Walked:
-    case IntakeEvent::Kind::Packed:
-      return true;
-    case IntakeEvent::Kind::Blocked:
-      blocked_.Note(*event.addresses);
-      return true;
-  }
-  return true;
+  return std::visit(Overloaded{
+                        [this](const FoundEvent& found) {
+                          const std::uint64_t blockedBefore = found_.BlockedFinds();
+                          const std::size_t added =
+                              found_.AddAddresses(found.addresses, format_.needsSources ? found.path : "");
+                          addressesFound_ += found.addresses.Size() - (found_.BlockedFinds() - blockedBefore);
+                          return WriteNewRows(added);
+                        },
+                        [this](const RefusedEvent& refused) {
+                          ClearProgress();
+                          diagnostics_.StopMessage(std::string(refused.text));
+                          return true;
+                        },
+                        [this](const WalkProblemEvent& problem) {
+                          ClearProgress();
+                          diagnostics_.WalkProblem(problem.problem);
+                          return true;
+                        },
+                        [this](const NoticeEvent& notice) {
+                          ClearProgress();
+                          diagnostics_.Warning(notice.text);
+                          return true;
+                        },
+                        [](const StatusEvent&) { return true; },
+                        [](const WalkedEvent&) { return true; },
+                        [](const PackedEvent&) { return true; },
+                        [this](const BlockedEvent& blocked) {
+                          blocked_.Note(blocked.addresses);
+                          return true;
+                        },
+                    },
+                    event);
 }
 
 bool CommandHost::BeginStream() {

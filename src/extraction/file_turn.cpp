@@ -22,15 +22,11 @@ FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileF
       Increment(count_);
       if (settings_.fileStatus) {
         const std::string status = FilteringStatusText(path, count_);
-        IntakeEvent event{IntakeEvent::Kind::Status};
-        event.text = status;
-        if (!host.Take(event)) result = Result::Stopped;
+        if (!host.Take(StatusEvent{status})) result = Result::Stopped;
       }
     }
     if (piece.packed && result == Result::GoOn) {
-      IntakeEvent event{IntakeEvent::Kind::Packed};
-      event.path = path;
-      if (!host.Take(event)) result = Result::Stopped;
+      if (!host.Take(PackedEvent{path})) result = Result::Stopped;
     }
   }
 
@@ -75,26 +71,17 @@ FileTurn::Result FileTurn::Take(IntakeHost& host, const std::string& path, FileF
     }
     position_ = end;
     if (!blocked_.Empty()) {
-      IntakeEvent event{IntakeEvent::Kind::Blocked};
-      event.path = path;
-      event.addresses = &blocked_;
-      if (!host.Take(event)) result = Result::Stopped;
+      if (!host.Take(BlockedEvent{path, blocked_})) result = Result::Stopped;
     }
     if (result == Result::GoOn && !handed->Empty()) {
-      IntakeEvent event{IntakeEvent::Kind::Found};
-      event.path = path;
-      event.addresses = handed;
-      if (!host.Take(event)) result = Result::Stopped;
+      if (!host.Take(FoundEvent{path, *handed})) result = Result::Stopped;
     }
     if (result == Result::GoOn && position_ < size) return Result::More;
   }
 
   for (const std::string& notice : piece.notices) {
     if (result != Result::GoOn) break;
-    IntakeEvent event{IntakeEvent::Kind::Notice};
-    event.path = path;
-    event.text = notice;
-    if (!host.Take(event)) result = Result::Stopped;
+    if (!host.Take(NoticeEvent{path, notice})) result = Result::Stopped;
   }
   pieceStarted_ = false;
   if (piece.last) {

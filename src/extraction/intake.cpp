@@ -102,12 +102,6 @@ void RunPaths(const std::vector<std::string>& paths, bool namedStreams, bool wal
   }
 }
 
-bool TellHost(IntakeHost& host, IntakeEvent::Kind kind, std::string_view text) {
-  IntakeEvent event{kind};
-  event.text = text;
-  return host.Take(event);
-}
-
 // Everything at once on the calling thread: each file is read and scanned at its turn.
 class OneByOneSteps final : public IntakeSteps, private ReadTurn {
  public:
@@ -121,22 +115,15 @@ class OneByOneSteps final : public IntakeSteps, private ReadTurn {
   void ShowStatus(std::string text) override {
     // A status begins the next dropped path: no folder's files follow.
     inFolder_ = nullptr;
-    GoOn(TellHost(host_, IntakeEvent::Kind::Status, text));
+    GoOn(host_.Take(StatusEvent{text}));
   }
-  void Refuse(std::string text) override { GoOn(TellHost(host_, IntakeEvent::Kind::Refused, text)); }
-  void ReportWalkProblem(const WalkProblem& problem) override {
-    IntakeEvent event{IntakeEvent::Kind::WalkProblem};
-    event.problem = &problem;
-    GoOn(host_.Take(event));
-  }
+  void Refuse(std::string text) override { GoOn(host_.Take(RefusedEvent{text})); }
+  void ReportWalkProblem(const WalkProblem& problem) override { GoOn(host_.Take(WalkProblemEvent{problem})); }
   void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
               const std::vector<bool>& listedRegular, std::size_t passedOver) override {
     progress_.filesFound += files->size();
     inFolder_ = &listedRegular;
-    IntakeEvent event{IntakeEvent::Kind::Walked};
-    event.files = files.get();
-    event.passedOver = passedOver;
-    GoOn(host_.Take(event));
+    GoOn(host_.Take(WalkedEvent{*files, passedOver}));
   }
   bool ScanFile(const std::shared_ptr<const std::vector<std::string>>& files, std::size_t index,
                 Opening how) override {
@@ -196,7 +183,7 @@ class WalkerSteps final : public IntakeSteps {
  public:
   WalkerSteps(IntakeQueue& queue, ProgressCounters& progress) : queue_(queue), progress_(progress) {}
 
-  bool KeepGoing() override { return Push(IntakeStep::Kind::StopCheck); }
+  bool KeepGoing() override { return Push(KeepGoingStep{}); }
   bool WalkKeepsGoing(const std::vector<std::string>& soFar, const std::vector<bool>& listedRegular) override {
     // A new walk begins with an empty list.
     if (soFar.size() < filesSent_) filesSent_ = 0;
@@ -208,13 +195,10 @@ class WalkerSteps final : public IntakeSteps {
     }
     return !queue_.Ending();
   }
-  void ShowStatus(std::string text) override { Push(IntakeStep::Kind::Status, std::move(text)); }
-  void Refuse(std::string text) override { Push(IntakeStep::Kind::Refused, std::move(text)); }
+  void ShowStatus(std::string text) override { Push(StatusStep{std::move(text)}); }
+  void Refuse(std::string text) override { Push(RefusedStep{std::move(text)}); }
   void ReportWalkProblem(const WalkProblem& problem) override {
-    IntakeStep step;
-    step.kind = IntakeStep::Kind::WalkProblem;
-    step.problem = problem;
-    steps_.push_back(std::move(step));
+    steps_.emplace_back(WalkProblemStep{problem});
     Flush();
   }
   void Walked(const std::shared_ptr<const std::vector<std::string>>& files,
@@ -224,11 +208,7 @@ class WalkerSteps final : public IntakeSteps {
     filesSent_ = 0;
     progress_.filesFound += rest.size();
     queue_.PushFiles(rest);
-    IntakeStep step;
-    step.kind = IntakeStep::Kind::Walked;
-    step.files = files;
-    step.passedOver = passedOver;
-    steps_.push_back(std::move(step));
+    steps_.emplace_back(WalkedStep{files, passedOver});
     Flush();
     inFolder_ = true;
   }
@@ -239,10 +219,8 @@ class WalkerSteps final : public IntakeSteps {
       std::vector<FileToRead> one{FileToRead{(*files)[index], how}};
       if (!queue_.PushFiles(one)) return false;
     }
-    // The files of a row share one step (see IntakeStep::count).
-    IntakeStep step;
-    step.kind = IntakeStep::Kind::File;
-    AppendStep(steps_, std::move(step));
+    // The files of a row share one step (see FilesStep).
+    AppendStep(steps_, FilesStep{});
     return ++filesInSteps_ < kBatch || Flush();
   }
   // The consumer asks the host after every file anyway.
@@ -270,12 +248,9 @@ class WalkerSteps final : public IntakeSteps {
     return result;
   }
 
-  bool Push(IntakeStep::Kind kind, std::string text = {}) {
+  bool Push(IntakeStep step) {
     // A status or a check begins the next dropped path: no folder's files follow.
     inFolder_ = false;
-    IntakeStep step;
-    step.kind = kind;
-    step.text = std::move(text);
     steps_.push_back(std::move(step));
     return Flush();
   }
@@ -362,8 +337,9 @@ class Intake::Run {
       FileTurn later(turnSettings_, fileCount_, progress_);
       FileTurn& turn = i == 0 ? turn_ : later;
       for (IntakeQueue::Item& item : files[i]) {
+        IntakeQueue::PieceItem& piece = std::get<IntakeQueue::PieceItem>(item);
         FileTurn::Result result = FileTurn::Result::More;
-        while (result == FileTurn::Result::More) result = turn.Take(host, item.path, item.piece);
+        while (result == FileTurn::Result::More) result = turn.Take(host, piece.path, piece.piece);
         if (result != FileTurn::Result::GoOn) return;
       }
     }
@@ -379,58 +355,41 @@ class Intake::Run {
  private:
   // more: the item is not yet all handled (a piece with many addresses); handle it again.
   std::optional<IntakeOutcome> Handle(IntakeQueue::Item& item, IntakeHost& host, bool& more) {
-    switch (item.kind) {
-      case IntakeQueue::Item::Kind::Step:
-        return HandleStep(item.step, host);
-      case IntakeQueue::Item::Kind::Question:
-        queue_.Answer(host.AskReadFailure(item.failure));
-        return std::nullopt;
-      case IntakeQueue::Item::Kind::Piece:
-        switch (turn_.Take(host, item.path, item.piece)) {
-          case FileTurn::Result::Stopped:
-            return IntakeOutcome::Stopped;
-          case FileTurn::Result::Cancelled:
-            return IntakeOutcome::Cancelled;
-          case FileTurn::Result::More:
-            more = true;
-            return std::nullopt;
-          case FileTurn::Result::GoOn:
-            break;
-        }
-        if (item.piece.last && !host.KeepGoing()) return IntakeOutcome::Stopped;
-        if (item.piece.last && pacer_.Due()) host.ShowProgress(progress_.Snapshot());
-        return std::nullopt;
+    if (const IntakeStep* step = std::get_if<IntakeStep>(&item)) return HandleStep(*step, host);
+    if (const IntakeQueue::QuestionItem* question = std::get_if<IntakeQueue::QuestionItem>(&item)) {
+      queue_.Answer(host.AskReadFailure(question->failure));
+      return std::nullopt;
     }
+    IntakeQueue::PieceItem& piece = std::get<IntakeQueue::PieceItem>(item);
+    switch (turn_.Take(host, piece.path, piece.piece)) {
+      case FileTurn::Result::Stopped:
+        return IntakeOutcome::Stopped;
+      case FileTurn::Result::Cancelled:
+        return IntakeOutcome::Cancelled;
+      case FileTurn::Result::More:
+        more = true;
+        return std::nullopt;
+      case FileTurn::Result::GoOn:
+        break;
+    }
+    if (piece.piece.last && !host.KeepGoing()) return IntakeOutcome::Stopped;
+    if (piece.piece.last && pacer_.Due()) host.ShowProgress(progress_.Snapshot());
     return std::nullopt;
   }
 
   std::optional<IntakeOutcome> HandleStep(const IntakeStep& step, IntakeHost& host) {
-    IntakeEvent event;
-    switch (step.kind) {
-      case IntakeStep::Kind::StopCheck:
-        if (!host.KeepGoing()) return IntakeOutcome::Stopped;
-        return std::nullopt;
-      case IntakeStep::Kind::File:
-        return std::nullopt;  // never taken as a step: its file comes as pieces
-      case IntakeStep::Kind::Status:
-        event.kind = IntakeEvent::Kind::Status;
-        event.text = step.text;
-        break;
-      case IntakeStep::Kind::Refused:
-        event.kind = IntakeEvent::Kind::Refused;
-        event.text = step.text;
-        break;
-      case IntakeStep::Kind::WalkProblem:
-        event.kind = IntakeEvent::Kind::WalkProblem;
-        event.problem = &step.problem;
-        break;
-      case IntakeStep::Kind::Walked:
-        event.kind = IntakeEvent::Kind::Walked;
-        event.files = step.files.get();
-        event.passedOver = step.passedOver;
-        break;
-    }
-    if (!host.Take(event)) return IntakeOutcome::Stopped;
+    const bool goOn = std::visit(
+        Overloaded{
+            [&host](const KeepGoingStep&) { return host.KeepGoing(); },
+            // Never taken as a step: its files come as pieces.
+            [](const FilesStep&) { return true; },
+            [&host](const StatusStep& status) { return host.Take(StatusEvent{status.text}); },
+            [&host](const RefusedStep& refused) { return host.Take(RefusedEvent{refused.text}); },
+            [&host](const WalkProblemStep& problem) { return host.Take(WalkProblemEvent{problem.problem}); },
+            [&host](const WalkedStep& walked) { return host.Take(WalkedEvent{*walked.files, walked.passedOver}); },
+        },
+        step);
+    if (!goOn) return IntakeOutcome::Stopped;
     return std::nullopt;
   }
 

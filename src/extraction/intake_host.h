@@ -8,39 +8,58 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "extraction/address_batch.h"
 #include "extraction/folder_walk.h"
 #include "extraction/scan_progress.h"
+#include "util/overloaded.h"
 
 namespace quorvex {
 
-// One thing the intake did or found.
-struct IntakeEvent {
-  enum class Kind : unsigned char {
-    Status,       // text: the status line's new text
-    Refused,      // text: the finished message for a dropped path that is not taken in
-    WalkProblem,  // problem: an entry inside a dropped folder that the walk had to skip
-    Walked,       // files: a dropped folder's files, in the order they are about to be scanned
-    Found,        // path, addresses: what a file (or the next piece of a big one) holds that
-                  // passed the rules and the filters, in order; not yet de-duplicated
-    Notice,       // path, text: something about a file worth a word that did not stop it
-    Packed,       // path: a file read without deep search that deep search would have decoded
-                  // (an office document, a PDF, an archive, a mail with encoded parts)
-    Blocked,      // path, addresses: what the block list kept out of a file (or piece) that
-                  // passed the text filters, in order; repeats included
-  };
-  explicit IntakeEvent(Kind what = Kind::Status) : kind(what) {}
-
-  Kind kind;
-  std::string_view text;
-  std::string_view path;
-  const AddressBatch* addresses = nullptr;
-  const WalkProblem* problem = nullptr;
-  const std::vector<std::string>* files = nullptr;
-  std::size_t passedOver = 0;  // Walked: entries the walk passed over for their names
+// The things the intake does or finds, each with what it holds. Nothing is held beyond the
+// call that hands it on.
+struct StatusEvent {
+  std::string_view text;  // the status line's new text
 };
+// A dropped path that is not taken in.
+struct RefusedEvent {
+  std::string_view text;  // the finished message
+};
+// An entry inside a dropped folder that the walk had to skip.
+struct WalkProblemEvent {
+  const WalkProblem& problem;
+};
+// A dropped folder has been walked.
+struct WalkedEvent {
+  const std::vector<std::string>& files;  // in the order they are about to be scanned
+  std::size_t passedOver = 0;  // entries the walk passed over for their names
+};
+// What a file (or the next piece of a big one) holds that passed the rules, the filters and
+// the block list, in order; not yet de-duplicated.
+struct FoundEvent {
+  std::string_view path;
+  const AddressBatch& addresses;
+};
+// Something about a file worth a word that did not stop it.
+struct NoticeEvent {
+  std::string_view path;
+  std::string_view text;
+};
+// A file read without deep search that deep search would have decoded (an office document, a
+// PDF, an archive, a mail with encoded parts).
+struct PackedEvent {
+  std::string_view path;
+};
+// What the block list kept out of a file (or piece) that passed the text filters, in order;
+// repeats included.
+struct BlockedEvent {
+  std::string_view path;
+  const AddressBatch& addresses;
+};
+using IntakeEvent = std::variant<StatusEvent, RefusedEvent, WalkProblemEvent, WalkedEvent, FoundEvent, NoticeEvent,
+                                 PackedEvent, BlockedEvent>;
 
 // A file that could not be read; the question to the user is ReadFailureMessage(path).
 struct ReadFailure {

@@ -25,7 +25,7 @@ constexpr std::chrono::nanoseconds kSlowRead = std::chrono::microseconds(50);
 constexpr int kReadTimeWeight = 16;
 // Spare room for addresses kept for reuse: how many, how big each may be, and how much in all.
 // A part of a huge file may hold megabytes of addresses; made afresh for every part, that
-// room came from the system each time, and zeroing its pages cost a tenth of the scan.
+// room would come from the system, its pages zeroed, each time.
 constexpr std::size_t kMostSpare = 256;
 constexpr std::size_t kLargestSpare = 4 * 1024 * 1024;
 constexpr std::size_t kMostSpareBytes = 16 * 1024 * 1024;
@@ -168,36 +168,31 @@ IntakeQueue::Next IntakeQueue::Take(std::vector<Item>& items, std::chrono::milli
   bool tookPiece = false;
   // Not more at a time than a consumer that must stay responsive handles in a few milliseconds.
   while (!steps_.empty() && items.size() < kMostTaken) {
-    if (steps_.front().kind != IntakeStep::Kind::File) {
-      Item& item = items.emplace_back();
-      item.step = std::move(steps_.front());
+    FilesStep* const files = std::get_if<FilesStep>(&steps_.front());
+    if (files == nullptr) {
+      items.emplace_back(std::move(steps_.front()));
       steps_.pop_front();
       continue;
     }
-    assert(!files_.empty());  // a File step follows its files into the queue
+    assert(!files_.empty());  // a FilesStep follows its files into the queue
     FileSlot& slot = files_.front();
     while (!slot.pieces.empty() && slot.pieces.front().ready && items.size() < kMostTaken) {
-      Item& item = items.emplace_back();
-      item.kind = Item::Kind::Piece;
       takenBytes_ += slot.pieces.front().findings.addresses.HeldBytes();
-      item.piece = std::move(slot.pieces.front().findings);
+      FileFindings piece = std::move(slot.pieces.front().findings);
       slot.pieces.pop_front();
       ++slot.piecesTaken;
       if (slot.split) ++takenParts_;
       const bool lastOfFile = slot.state == FileSlot::State::Done && slot.pieces.empty();
-      item.path = lastOfFile ? std::move(slot.path) : slot.path;
+      items.emplace_back(PieceItem{lastOfFile ? std::move(slot.path) : slot.path, std::move(piece)});
       tookPiece = true;
     }
     if (slot.question && !slot.question->taken && slot.question->piece == slot.piecesTaken) {
       slot.question->taken = true;
-      Item& item = items.emplace_back();
-      item.kind = Item::Kind::Question;
-      item.path = slot.path;
-      item.failure = slot.question->failure;
+      items.emplace_back(QuestionItem{slot.question->failure});
       break;
     }
     if (slot.state != FileSlot::State::Done || !slot.pieces.empty()) break;
-    if (--steps_.front().count == 0) steps_.pop_front();
+    if (--files->count == 0) steps_.pop_front();
     files_.pop_front();
     assert(claimIndex_ > 0 && readyFiles_ > 0);
     --claimIndex_;  // the file was claimed, so the cursor stood behind it
@@ -235,12 +230,13 @@ void IntakeQueue::GiveBack(std::vector<Item>& items) {
     CheckCounts();
     wakeReaders = readersWaiting_ > 0 && (HasRoomToWake() || (!partJobs_.empty() && HasRoomForPart()));
     for (Item& item : items) {
-      if (item.kind != Item::Kind::Piece || spare_.size() >= kMostSpare) continue;
-      const std::size_t held = item.piece.addresses.HeldBytes();
+      PieceItem* const taken = std::get_if<PieceItem>(&item);
+      if (taken == nullptr || spare_.size() >= kMostSpare) continue;
+      const std::size_t held = taken->piece.addresses.HeldBytes();
       if (held > kLargestSpare || spareBytes_ + held > kMostSpareBytes) continue;
-      item.piece.Clear();
+      taken->piece.Clear();
       spareBytes_ += held;
-      spare_.push_back(std::move(item.piece));
+      spare_.push_back(std::move(taken->piece));
     }
   }
   items.clear();
@@ -261,10 +257,7 @@ std::vector<std::vector<IntakeQueue::Item>> IntakeQueue::TakeReadAhead(std::chro
   for (FileSlot& slot : files_) {
     std::vector<Item>& items = files.emplace_back();
     while (!slot.pieces.empty() && slot.pieces.front().ready) {
-      Item& item = items.emplace_back();
-      item.kind = Item::Kind::Piece;
-      item.path = slot.path;
-      item.piece = std::move(slot.pieces.front().findings);
+      items.emplace_back(PieceItem{slot.path, std::move(slot.pieces.front().findings)});
       slot.pieces.pop_front();
       // A part of a split file still being scanned finds its place behind these.
       ++slot.piecesTaken;
@@ -288,7 +281,7 @@ void IntakeQueue::End() {
 
 bool IntakeQueue::FrontReady() const {
   if (steps_.empty()) return false;
-  if (steps_.front().kind != IntakeStep::Kind::File) return true;
+  if (!std::holds_alternative<FilesStep>(steps_.front())) return true;
   if (files_.empty()) return false;
   const FileSlot& slot = files_.front();
   return (!slot.pieces.empty() && slot.pieces.front().ready) ||
@@ -306,7 +299,7 @@ bool IntakeQueue::HasRoomToWake() const {
 
 bool IntakeQueue::WorthWakingConsumer() const {
   if (!FrontReady()) return false;
-  if (steps_.front().kind != IntakeStep::Kind::File) return true;
+  if (!std::holds_alternative<FilesStep>(steps_.front())) return true;
   return readyFiles_ >= kWakeBatch || working_ == 0 || claimIndex_ == files_.size() || !HasRoom();
 }
 

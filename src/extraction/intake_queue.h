@@ -11,9 +11,9 @@
 //
 // Files and steps travel in two queues. A folder's files go to the readers while the walk
 // still runs, so reading overlaps with walking; the steps that hand them on follow only once
-// the walk is over, after its messages. Each File step stands for the next file of the file
-// queue, which holds the files in the same order; a step of count n stands for the next n
-// files, so that a folder of many files costs a step, not a step per file.
+// the walk is over, after its messages. A FilesStep of count n stands for the next n files of
+// the file queue, which holds the files in the same order, so that a folder of many files
+// costs a step, not a step per file.
 //
 // This is the intake's only flow control: at most maxFilesInFlight files are claimed and not
 // yet taken, and readers stop claiming while what such files found reaches maxBytesInFlight.
@@ -41,6 +41,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "extraction/file_findings.h"
@@ -68,24 +69,37 @@ struct FileToRead {
   Opening how = Opening::Look;
 };
 
-// One step of the intake in the walker's order.
-struct IntakeStep {
-  enum class Kind : unsigned char { Status, Refused, WalkProblem, StopCheck, Walked, File };
-  Kind kind = Kind::Status;
-  std::string text;                                       // Status, Refused
-  WalkProblem problem{};                                  // WalkProblem
-  std::shared_ptr<const std::vector<std::string>> files;  // Walked
-  std::size_t passedOver = 0;                             // Walked
-  std::size_t count = 1;                                  // File: the files in a row
+// The steps of the intake, in the walker's order.
+struct StatusStep {
+  std::string text;  // the status line's new text
 };
+struct RefusedStep {
+  std::string text;  // the finished message for a dropped path that is not taken in
+};
+struct WalkProblemStep {
+  WalkProblem problem;
+};
+// The host is asked whether to go on (IntakeHost::KeepGoing).
+struct KeepGoingStep {};
+struct WalkedStep {
+  std::shared_ptr<const std::vector<std::string>> files;  // in the order they are read
+  std::size_t passedOver = 0;  // entries the walk passed over for their names
+};
+// The next count files of the file queue, in a row.
+struct FilesStep {
+  std::size_t count = 1;
+};
+using IntakeStep = std::variant<StatusStep, RefusedStep, WalkProblemStep, KeepGoingStep, WalkedStep, FilesStep>;
 
-// Appends step to steps (a vector or a deque of them); a File step right after a File step
-// only adds its files to it.
+// Appends step to steps (a vector or a deque of them); files right after files only add their
+// count to the step before.
 template <typename Steps>
 void AppendStep(Steps& steps, IntakeStep&& step) {
-  if (step.kind == IntakeStep::Kind::File && !steps.empty() && steps.back().kind == IntakeStep::Kind::File) {
-    steps.back().count += step.count;
-    return;
+  if (const FilesStep* files = std::get_if<FilesStep>(&step); files != nullptr && !steps.empty()) {
+    if (FilesStep* last = std::get_if<FilesStep>(&steps.back())) {
+      last->count += files->count;
+      return;
+    }
   }
   steps.push_back(std::move(step));
 }
@@ -101,7 +115,7 @@ class IntakeQueue {
   IntakeQueue& operator=(const IntakeQueue&) = delete;
 
   // Walker side; each returns false once the queue is ending: the walker should stop.
-  // Files to read, in the order their File steps will come; several at once for one wake-up.
+  // Files to read, in the order their FilesSteps will come; several at once for one wake-up.
   bool PushFiles(std::vector<FileToRead>& files);
   // Steps, several at once; steps is emptied.
   bool PushSteps(std::vector<IntakeStep>& steps);
@@ -109,15 +123,16 @@ class IntakeQueue {
   void Close();
   bool Ending() const;
 
-  // Consumer side.
-  struct Item {
-    enum class Kind : unsigned char { Step, Piece, Question };
-    Kind kind = Kind::Step;
-    IntakeStep step;       // Step
-    std::string path;      // Piece, Question: the file
-    FileFindings piece;    // Piece
-    ReadFailure failure;   // Question: answer it with Answer before taking more
+  // Consumer side: a step, the next piece of the file whose turn it is, or its reader's
+  // question (answer it with Answer before taking more).
+  struct PieceItem {
+    std::string path;
+    FileFindings piece;
   };
+  struct QuestionItem {
+    ReadFailure failure;
+  };
+  using Item = std::variant<IntakeStep, PieceItem, QuestionItem>;
   enum class Next { Items, NotYet, End };
   // Appends the items that are ready, in order, to items, at most kMostTaken of them; a
   // question is the last one. Waits up to wait for the first. NotYet when nothing was ready by
@@ -126,8 +141,8 @@ class IntakeQueue {
   Next Take(std::vector<Item>& items, std::chrono::milliseconds wait);
   void Answer(ReadFailureAnswer answer);
   // Everything taken has been handled: its room in flight is free again, and the room of its
-  // pieces goes back to the readers to fill again (one allocation per file, freed on another
-  // thread, cost more than scanning a small file). items is emptied.
+  // pieces goes back to the readers to fill again (an allocation per file, freed on another
+  // thread, costs more than scanning a small file does). items is emptied.
   void GiveBack(std::vector<Item>& items);
 
   // For a consumer that gives up waiting for its turn (the command after a signal): the pieces

@@ -129,28 +129,25 @@ void DropIntake::Drain() {
 }
 
 bool DropIntake::Take(const IntakeEvent& event) {
-  switch (event.kind) {
-    case IntakeEvent::Kind::Found:
-      receiver_.TakeAddresses(*event.addresses, event.path);
-      break;
-    case IntakeEvent::Kind::Notice:
-      receiver_.TakeNotice(std::string(event.text));
-      [[fallthrough]];
-    case IntakeEvent::Kind::Status:
-      // Only the last of several texts in a slice is worth drawing.
-      pendingStatus_ = std::string(event.text);
-      break;
-    case IntakeEvent::Kind::Refused:
-      ShowPending();
-      receiver_.ShowRefusedPath(std::string(event.text));
-      break;
-    case IntakeEvent::Kind::WalkProblem:
-    case IntakeEvent::Kind::Walked:
-    case IntakeEvent::Kind::Packed:
-    case IntakeEvent::Kind::Blocked:
-      receiver_.TakeSkipped(event);
-      break;
-  }
+  std::visit(Overloaded{
+                 [this](const FoundEvent& found) { receiver_.TakeAddresses(found.addresses, found.path); },
+                 [this](const NoticeEvent& notice) {
+                   receiver_.TakeNotice(std::string(notice.text));
+                   pendingStatus_ = std::string(notice.text);
+                 },
+                 // Only the last of several texts in a slice is worth drawing.
+                 [this](const StatusEvent& status) { pendingStatus_ = std::string(status.text); },
+                 [this](const RefusedEvent& refused) {
+                   ShowPending();
+                   receiver_.ShowRefusedPath(std::string(refused.text));
+                 },
+                 // What the end of the drop counts.
+                 [this, &event](const WalkProblemEvent&) { receiver_.TakeSkipped(event); },
+                 [this, &event](const WalkedEvent&) { receiver_.TakeSkipped(event); },
+                 [this, &event](const PackedEvent&) { receiver_.TakeSkipped(event); },
+                 [this, &event](const BlockedEvent&) { receiver_.TakeSkipped(event); },
+             },
+             event);
   return running_;
 }
 

@@ -31,8 +31,8 @@ class IntakeReceiver {
   virtual void ShowIntakeStatus(const std::string& text) = 0;
   // Something deep search passed over, as a whole sentence; it is shown as a status text too.
   virtual void TakeNotice(const std::string& text) = 0;
-  // What the end of the drop counts: a WalkProblem, a Walked folder's entries passed over for
-  // their names, a Packed file, the addresses the block list kept out (Blocked).
+  // What the end of the drop counts: a WalkProblemEvent, a WalkedEvent's entries passed over
+  // for their names, a PackedEvent, the addresses the block list kept out (BlockedEvent).
   virtual void TakeSkipped(const IntakeEvent& event) = 0;
   // False while a modal box is open: the intake then waits until ResumeQuestions().
   virtual bool MayAskNow() = 0;

@@ -26,31 +26,27 @@ void DropSummary::Clear() {
 }
 
 void DropSummary::Note(const IntakeEvent& event) {
-  switch (event.kind) {
-    case IntakeEvent::Kind::WalkProblem:
-      if (event.problem->kind == WalkProblemKind::FolderUnlistable) {
-        ++unreadableFolders_;
-      } else {
-        ++unreadableEntries_;
-      }
-      List(window_text::UnreadableLine(FromUtf8(event.problem->path)));
-      return;
-    case IntakeEvent::Kind::Walked:
-      passedOver_ += event.passedOver;
-      return;
-    case IntakeEvent::Kind::Packed:
-      ++packed_;
-      List(window_text::PackedLine(FromUtf8(event.path)));
-      return;
-    case IntakeEvent::Kind::Blocked:
-      blocked_.Note(*event.addresses);
-      return;
-    case IntakeEvent::Kind::Status:
-    case IntakeEvent::Kind::Refused:
-    case IntakeEvent::Kind::Found:
-    case IntakeEvent::Kind::Notice:
-      return;
-  }
+  std::visit(Overloaded{
+                 [this](const WalkProblemEvent& walk) {
+                   if (walk.problem.kind == WalkProblemKind::FolderUnlistable) {
+                     ++unreadableFolders_;
+                   } else {
+                     ++unreadableEntries_;
+                   }
+                   List(window_text::UnreadableLine(FromUtf8(walk.problem.path)));
+                 },
+                 [this](const WalkedEvent& walked) { passedOver_ += walked.passedOver; },
+                 [this](const PackedEvent& packed) {
+                   ++packed_;
+                   List(window_text::PackedLine(FromUtf8(packed.path)));
+                 },
+                 [this](const BlockedEvent& blocked) { blocked_.Note(blocked.addresses); },
+                 [](const StatusEvent&) {},
+                 [](const RefusedEvent&) {},
+                 [](const FoundEvent&) {},
+                 [](const NoticeEvent&) {},
+             },
+             event);
 }
 
 void DropSummary::NoteNotice(const std::string& text) {

@@ -359,13 +359,14 @@ TEST(BlockListIntake, AddressesAroundABlockedOneKeepTheirNamesAndMembers) {
   ASSERT_FALSE(ParseBlockList("weg@firma.de\n", "liste", *list));
   struct Host final : IntakeHost {
     bool Take(const IntakeEvent& event) override {
-      if (event.kind == IntakeEvent::Kind::Found) {
-        for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
-          rows.push_back(std::string(event.addresses->At(i)) + "|" + std::string(event.addresses->NameOf(i)) + "|" +
-                         std::string(event.addresses->MemberName(event.addresses->MemberOf(i))));
+      if (const auto* found = std::get_if<FoundEvent>(&event)) {
+        const AddressBatch& batch = found->addresses;
+        for (std::size_t i = 0; i < batch.Size(); ++i) {
+          rows.push_back(std::string(batch.At(i)) + "|" + std::string(batch.NameOf(i)) + "|" +
+                         std::string(batch.MemberName(batch.MemberOf(i))));
         }
       }
-      if (event.kind == IntakeEvent::Kind::Blocked) blocked += event.addresses->Size();
+      if (const auto* kept = std::get_if<BlockedEvent>(&event)) blocked += kept->addresses.Size();
       return true;
     }
     ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return ReadFailureAnswer::Skip; }

@@ -442,24 +442,14 @@ class FaultMatrixHost : public IntakeHost {
   const FileOpener& Opener() const { return opener_; }
 
   bool Take(const IntakeEvent& event) override {
-    switch (event.kind) {
-      case IntakeEvent::Kind::Found:
-        for (std::size_t i = 0; i < event.addresses->Size(); ++i) record_.addresses.emplace_back(event.addresses->At(i));
-        break;
-      case IntakeEvent::Kind::Refused:
-        record_.stopMessages.emplace_back(event.text);
-        break;
-      case IntakeEvent::Kind::WalkProblem:
-        record_.problems.push_back(*event.problem);
-        break;
-      case IntakeEvent::Kind::Walked:
-        if (onFolderCollected) onFolderCollected(*event.files);
-        break;
-      case IntakeEvent::Kind::Status:
-      case IntakeEvent::Kind::Notice:
-      case IntakeEvent::Kind::Packed:
-      case IntakeEvent::Kind::Blocked:
-        break;
+    if (const auto* found = std::get_if<FoundEvent>(&event)) {
+      for (std::size_t i = 0; i < found->addresses.Size(); ++i) record_.addresses.emplace_back(found->addresses.At(i));
+    } else if (const auto* refused = std::get_if<RefusedEvent>(&event)) {
+      record_.stopMessages.emplace_back(refused->text);
+    } else if (const auto* walk = std::get_if<WalkProblemEvent>(&event)) {
+      record_.problems.push_back(walk->problem);
+    } else if (const auto* walked = std::get_if<WalkedEvent>(&event); walked != nullptr && onFolderCollected) {
+      onFolderCollected(walked->files);
     }
     return true;
   }

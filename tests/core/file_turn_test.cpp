@@ -66,13 +66,15 @@ class FakeHost : public IntakeHost, public FileOpener {
     return answer;
   }
   bool Take(const IntakeEvent& event) override {
-    if (event.kind == IntakeEvent::Kind::Walked && onWalked) onWalked();
-    if (event.kind == IntakeEvent::Kind::Status && event.text.find(" wird gefiltert") != std::string_view::npos) {
-      events.push_back("status " + std::string(event.text));
+    if (std::holds_alternative<WalkedEvent>(event) && onWalked) onWalked();
+    if (const auto* status = std::get_if<StatusEvent>(&event);
+        status != nullptr && status->text.find(" wird gefiltert") != std::string_view::npos) {
+      events.push_back("status " + std::string(status->text));
     }
-    if (event.kind != IntakeEvent::Kind::Found) return true;
-    for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
-      events.push_back("take " + std::string(event.addresses->At(i)));
+    const auto* found = std::get_if<FoundEvent>(&event);
+    if (found == nullptr) return true;
+    for (std::size_t i = 0; i < found->addresses.Size(); ++i) {
+      events.push_back("take " + std::string(found->addresses.At(i)));
       if (++taken >= takeLimit) return false;
     }
     return true;

@@ -22,13 +22,6 @@ namespace {
 using testing::FaultyFiles;
 using testing::TempDir;
 
-IntakeStep StepOf(IntakeStep::Kind kind, std::string text = {}) {
-  IntakeStep step;
-  step.kind = kind;
-  step.text = std::move(text);
-  return step;
-}
-
 // Waits until the opener has been called for every path, or a few seconds have passed.
 bool WaitForOpenings(const FaultyFiles& files, std::size_t count) {
   for (int i = 0; i < 500 && files.Calls().size() < count; ++i) {
@@ -52,8 +45,8 @@ TEST(IntakeQueue, ItemsComeInTheWalkersOrderWithEachQuestionWhereItsFileStands) 
   std::vector<IntakeStep> steps;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     toRead.push_back(FileToRead{paths[i]});
-    steps.push_back(StepOf(IntakeStep::Kind::Status, "vor " + std::to_string(i)));
-    steps.push_back(StepOf(IntakeStep::Kind::File));
+    steps.push_back(StatusStep{"vor " + std::to_string(i)});
+    steps.push_back(FilesStep{});
   }
   ASSERT_TRUE(queue.PushFiles(toRead));
   ASSERT_TRUE(queue.PushSteps(steps));
@@ -66,17 +59,14 @@ TEST(IntakeQueue, ItemsComeInTheWalkersOrderWithEachQuestionWhereItsFileStands) 
     ASSERT_NE(next, IntakeQueue::Next::NotYet) << "nothing came for five seconds";
     if (next == IntakeQueue::Next::End) break;
     for (IntakeQueue::Item& item : items) {
-      switch (item.kind) {
-        case IntakeQueue::Item::Kind::Step:
-          seen.push_back(item.step.text);
-          break;
-        case IntakeQueue::Item::Kind::Question:
-          seen.push_back("ask " + item.path);
-          queue.Answer(ReadFailureAnswer::Retry);
-          break;
-        case IntakeQueue::Item::Kind::Piece:
-          seen.push_back("file " + item.path + " " + std::to_string(item.piece.addresses.Size()));
-          break;
+      if (const auto* step = std::get_if<IntakeStep>(&item)) {
+        seen.push_back(std::get<StatusStep>(*step).text);
+      } else if (const auto* question = std::get_if<IntakeQueue::QuestionItem>(&item)) {
+        seen.push_back("ask " + question->failure.path);
+        queue.Answer(ReadFailureAnswer::Retry);
+      } else {
+        const auto& piece = std::get<IntakeQueue::PieceItem>(item);
+        seen.push_back("file " + piece.path + " " + std::to_string(piece.piece.addresses.Size()));
       }
     }
     queue.GiveBack(items);
@@ -108,7 +98,7 @@ TEST(IntakeQueue, EndWakesEveryWaitOfTheReaders) {
   ProgressCounters progress;
   auto queue = std::make_unique<IntakeQueue>(QueueLimits{2, 0, 8, 1 << 20, 0}, reading, progress);
   std::vector<FileToRead> toRead{FileToRead{asking}, FileToRead{waiting}};
-  std::vector<IntakeStep> steps{StepOf(IntakeStep::Kind::File), StepOf(IntakeStep::Kind::File)};
+  std::vector<IntakeStep> steps{FilesStep{}, FilesStep{}};
   ASSERT_TRUE(queue->PushFiles(toRead));
   ASSERT_TRUE(queue->PushSteps(steps));
   ASSERT_TRUE(WaitForOpenings(files, 2));
@@ -163,7 +153,7 @@ TEST(IntakeQueue, MoreReadsAreUnderWayWhileReadingWaits) {
     std::vector<IntakeStep> steps;
     for (const std::string& path : paths) {
       toRead.push_back(FileToRead{path});
-      steps.push_back(StepOf(IntakeStep::Kind::File));
+      steps.push_back(FilesStep{});
     }
     ASSERT_TRUE(queue.PushFiles(toRead));
     ASSERT_TRUE(queue.PushSteps(steps));
@@ -171,7 +161,7 @@ TEST(IntakeQueue, MoreReadsAreUnderWayWhileReadingWaits) {
     std::vector<std::string> seen;
     std::vector<IntakeQueue::Item> items;
     while (queue.Take(items, std::chrono::milliseconds(5000)) == IntakeQueue::Next::Items) {
-      for (const IntakeQueue::Item& item : items) seen.push_back(item.path);
+      for (const IntakeQueue::Item& item : items) seen.push_back(std::get<IntakeQueue::PieceItem>(item).path);
       queue.GiveBack(items);
     }
     EXPECT_EQ(seen, paths);

@@ -45,36 +45,40 @@ class FakeHost : public IntakeHost {
   }
 
   bool Take(const IntakeEvent& event) override {
-    switch (event.kind) {
-      case IntakeEvent::Kind::Status:
-        statuses.emplace_back(event.text);
-        break;
-      case IntakeEvent::Kind::Refused:
-        stopMessages.emplace_back(event.text);
-        break;
-      case IntakeEvent::Kind::WalkProblem:
-        problems.push_back(*event.problem);
-        break;
-      case IntakeEvent::Kind::Walked:
-        collected.push_back(*event.files);
-        passedOver.push_back(event.passedOver);
-        readsBeforeCollected.push_back(Reads().size());
-        break;
-      case IntakeEvent::Kind::Found:
-        for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
-          addresses.emplace_back(event.addresses->At(i));
-          if (addresses.size() >= acceptAddresses) return false;
-        }
-        break;
-      case IntakeEvent::Kind::Notice:
-        break;
-      case IntakeEvent::Kind::Packed:
-        packed.emplace_back(event.path);
-        break;
-      case IntakeEvent::Kind::Blocked:
-        break;
-    }
-    return true;
+    return std::visit(Overloaded{
+                          [this](const StatusEvent& status) {
+                            statuses.emplace_back(status.text);
+                            return true;
+                          },
+                          [this](const RefusedEvent& refused) {
+                            stopMessages.emplace_back(refused.text);
+                            return true;
+                          },
+                          [this](const WalkProblemEvent& walk) {
+                            problems.push_back(walk.problem);
+                            return true;
+                          },
+                          [this](const WalkedEvent& walked) {
+                            collected.push_back(walked.files);
+                            passedOver.push_back(walked.passedOver);
+                            readsBeforeCollected.push_back(Reads().size());
+                            return true;
+                          },
+                          [this](const FoundEvent& found) {
+                            for (std::size_t i = 0; i < found.addresses.Size(); ++i) {
+                              addresses.emplace_back(found.addresses.At(i));
+                              if (addresses.size() >= acceptAddresses) return false;
+                            }
+                            return true;
+                          },
+                          [this](const PackedEvent& packed) {
+                            this->packed.emplace_back(packed.path);
+                            return true;
+                          },
+                          [](const NoticeEvent&) { return true; },
+                          [](const BlockedEvent&) { return true; },
+                      },
+                      event);
   }
   ReadFailureAnswer AskReadFailure(const ReadFailure&) override { return answer; }
   bool KeepGoing() override { return Reads().size() < stopAfterReads; }

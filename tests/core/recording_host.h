@@ -44,41 +44,50 @@ class RecordingHost : public IntakeHost {
   }
 
   bool Take(const IntakeEvent& event) override {
-    switch (event.kind) {
-      case IntakeEvent::Kind::Status:
-        events.push_back("status " + std::string(event.text));
-        if (event.text.find(" wird gefiltert") != std::string_view::npos) ++filesShown;
-        return true;
-      case IntakeEvent::Kind::Found:
-        for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
-          const std::string address(event.addresses->At(i));
-          events.push_back("address " + address);
-          if (onTake && !onTake(address)) return false;
-        }
-        return true;
-      case IntakeEvent::Kind::Refused:
-        events.push_back("refused " + std::string(event.text));
-        return true;
-      case IntakeEvent::Kind::WalkProblem:
-        events.push_back("problem " + std::to_string(static_cast<int>(event.problem->kind)) + " " +
-                         event.problem->path + " " + std::to_string(event.problem->errorNumber));
-        return true;
-      case IntakeEvent::Kind::Walked:
-        events.push_back("folder of " + std::to_string(event.files->size()) + " files");
-        return true;
-      case IntakeEvent::Kind::Notice:
-        events.push_back("notice " + std::string(event.path) + " " + std::string(event.text));
-        return true;
-      case IntakeEvent::Kind::Packed:
-        events.push_back("packed " + std::string(event.path));
-        return true;
-      case IntakeEvent::Kind::Blocked:
-        for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
-          events.push_back("blocked " + std::string(event.addresses->At(i)));
-        }
-        return true;
-    }
-    return true;
+    return std::visit(
+        Overloaded{
+            [this](const StatusEvent& status) {
+              events.push_back("status " + std::string(status.text));
+              if (status.text.find(" wird gefiltert") != std::string_view::npos) ++filesShown;
+              return true;
+            },
+            [this](const FoundEvent& found) {
+              for (std::size_t i = 0; i < found.addresses.Size(); ++i) {
+                const std::string address(found.addresses.At(i));
+                events.push_back("address " + address);
+                if (onTake && !onTake(address)) return false;
+              }
+              return true;
+            },
+            [this](const RefusedEvent& refused) {
+              events.push_back("refused " + std::string(refused.text));
+              return true;
+            },
+            [this](const WalkProblemEvent& walk) {
+              events.push_back("problem " + std::to_string(static_cast<int>(walk.problem.kind)) + " " +
+                               walk.problem.path + " " + std::to_string(walk.problem.errorNumber));
+              return true;
+            },
+            [this](const WalkedEvent& walked) {
+              events.push_back("folder of " + std::to_string(walked.files.size()) + " files");
+              return true;
+            },
+            [this](const NoticeEvent& notice) {
+              events.push_back("notice " + std::string(notice.path) + " " + std::string(notice.text));
+              return true;
+            },
+            [this](const PackedEvent& packed) {
+              events.push_back("packed " + std::string(packed.path));
+              return true;
+            },
+            [this](const BlockedEvent& blocked) {
+              for (std::size_t i = 0; i < blocked.addresses.Size(); ++i) {
+                events.push_back("blocked " + std::string(blocked.addresses.At(i)));
+              }
+              return true;
+            },
+        },
+        event);
   }
   ReadFailureAnswer AskReadFailure(const ReadFailure& failure) override {
     events.push_back("ask " + failure.path + " | " + ReadFailureMessage(failure.path));

@@ -257,11 +257,12 @@ std::string AssemblePdf(const std::vector<std::string>& objects) {
 }
 
 bool SourceHost::Take(const IntakeEvent& event) {
-  if (event.kind == IntakeEvent::Kind::Notice) notices.emplace_back(event.text);
-  if (event.kind != IntakeEvent::Kind::Found) return true;
-  for (std::size_t i = 0; i < event.addresses->Size(); ++i) {
-    found.push_back(std::string(event.addresses->At(i)) + " | " + std::string(event.path) + " | " +
-                    std::string(event.addresses->MemberName(event.addresses->MemberOf(i))));
+  if (const auto* notice = std::get_if<NoticeEvent>(&event)) notices.emplace_back(notice->text);
+  const auto* batch = std::get_if<FoundEvent>(&event);
+  if (batch == nullptr) return true;
+  for (std::size_t i = 0; i < batch->addresses.Size(); ++i) {
+    found.push_back(std::string(batch->addresses.At(i)) + " | " + std::string(batch->path) + " | " +
+                    std::string(batch->addresses.MemberName(batch->addresses.MemberOf(i))));
   }
   return true;
 }

@@ -251,9 +251,9 @@ class NoticeHost : public IntakeHost {
   std::vector<std::string> found;
   std::vector<std::string> notices;
   bool Take(const IntakeEvent& event) override {
-    if (event.kind == IntakeEvent::Kind::Notice) notices.emplace_back(event.text);
-    if (event.kind == IntakeEvent::Kind::Found) {
-      for (std::size_t i = 0; i < event.addresses->Size(); ++i) found.emplace_back(event.addresses->At(i));
+    if (const auto* notice = std::get_if<NoticeEvent>(&event)) notices.emplace_back(notice->text);
+    if (const auto* batch = std::get_if<FoundEvent>(&event)) {
+      for (std::size_t i = 0; i < batch->addresses.Size(); ++i) found.emplace_back(batch->addresses.At(i));
     }
     return true;
   }

@@ -14,7 +14,6 @@
 #include "without_root.h"
 
 using quorvex::DropSummary;
-using quorvex::IntakeEvent;
 using quorvex::test::ScopedPermissions;
 using quorvex::test::TempTree;
 using quorvex::test::WindowHarness;
@@ -121,21 +120,26 @@ void Form1DropSummaryTest::summaryTexts() {
   quorvex::AddressBatch blocked;
   for (const char* address : {"max@firma.de", "info@firma.de", "max@firma.de"}) blocked.Append(address);
   for (int kind : events) {
-    IntakeEvent event{kind == 2   ? IntakeEvent::Kind::Packed
-                      : kind == 4 ? IntakeEvent::Kind::Blocked
-                                  : IntakeEvent::Kind::WalkProblem};
-    event.problem = kind == 0 ? &folder : &entry;
-    event.path = "/a/paket.zip";
-    event.addresses = &blocked;
-    if (kind == 3) {
-      summary.NoteNotice("Tiefensuche: kaputt");
-    } else {
-      summary.Note(event);
+    switch (kind) {
+      case 0:
+        summary.Note(quorvex::WalkProblemEvent{folder});
+        break;
+      case 2:
+        summary.Note(quorvex::PackedEvent{"/a/paket.zip"});
+        break;
+      case 3:
+        summary.NoteNotice("Tiefensuche: kaputt");
+        break;
+      case 4:
+        summary.Note(quorvex::BlockedEvent{"/a/paket.zip", blocked});
+        break;
+      default:
+        summary.Note(quorvex::WalkProblemEvent{entry});
+        break;
     }
   }
-  IntakeEvent walked{IntakeEvent::Kind::Walked};
-  walked.passedOver = static_cast<std::size_t>(passedOver);
-  summary.Note(walked);
+  const std::vector<std::string> noFiles;
+  summary.Note(quorvex::WalkedEvent{noFiles, static_cast<std::size_t>(passedOver)});
   QCOMPARE(summary.StatusText(stopped), status);
   // What the block list kept out is said in full by the status text: no tooltip for it alone.
   QCOMPARE(summary.ToolTip(stopped).isEmpty(), events.count(4) == events.size() && passedOver == 0);
