@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
 // How fast the address list takes in many addresses, one by one and in sorted batches, and how
-// long its first sort of a million rows takes.
+// long its first sort of a million rows takes. BM_AddAddressMillion shows the set's index as it
+// is made: a node-based set took twice as long for the million; moving sixteen old slots per
+// insertion while the index grows costs a few per cent over a growth all at once, four per
+// insertion a fifth (and a growth all at once held the thread some 20 ms at half a million).
+// BM_AddAddressesSortedBatches shows the rows' blocks: merging new rows into a long sorted list
+// element by element through the iterators took two thirds longer than in one array.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

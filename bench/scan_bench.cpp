@@ -1,6 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Korvanne Software
-// How fast ScanText walks text held in memory, for ordinary and for hostile input.
+// How fast ScanText walks text held in memory, for ordinary and for hostile input. The cases
+// show why the scanner is written as it is:
+// - BM_ScanOneAtPerKilobyte: the runs before and after each "@" are walked sixteen bytes at a
+//   time; walked byte by byte, the mispredicted end of each walk took more time than all the
+//   bytes walked.
+// - BM_ScanDenseAddresses: an address whose parts meet at its "@" is checked and folded sixteen
+//   bytes at a time; byte by byte, the checks took twice as long as finding the address, and a
+//   push_back per byte for the slow path twice as long as writing through a pointer.
+// - BM_ScanOnlyAtSigns: an "@" right at the search position is taken without memchr, whose
+//   set-up per call made this case four times slower.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>

@@ -42,12 +42,11 @@ constexpr char kTopLevelTable[] =
 constexpr std::string_view kTableText{kTopLevelTable, sizeof kTopLevelTable - 1};
 
 // The scanner asks once per candidate, so the 768-character search is replaced by a flag per
-// two-letter and per three-letter label and a short list of the few longer ones: walking a
-// list of all longer labels for every ".com" took a twentieth of the time a scan of a big
-// mailbox spent on its bytes.
+// two-letter and per three-letter label and a short list of the few longer ones, which a
+// ".com" need not walk (bench/scan_bench, BM_ScanDenseAddresses).
 struct TopLevelLookup {
   std::array<bool, 26 * 26> twoLetter{};
-  // A bit each: as flags of a byte they took 17 KB.
+  // A bit each, so that the table stays in the first-level cache.
   std::array<std::uint64_t, (26 * 26 * 26 + 63) / 64> threeLetter{};
   std::array<std::string_view, 16> longer{};
   std::size_t longerCount = 0;

@@ -88,9 +88,9 @@ class BlockArray {
   void resize(std::size_t size) noexcept { size_ = size; }
   void clear() noexcept { size_ = 0; }
   // What std::move_backward does for the elements [first, last) and destLast (destLast >= last,
-  // within the size), a stretch at a time within the blocks: element by element through the
-  // iterators, merging new rows into a long sorted list took two thirds longer than in one
-  // array.
+  // within the size), a stretch at a time within the blocks rather than element by element
+  // through the iterators, which cost a sorted merge dearly (bench/address_list_bench,
+  // BM_AddAddressesSortedBatches).
   void MoveBackward(std::size_t first, std::size_t last, std::size_t destLast) noexcept {
     while (last > first) {
       const std::size_t inSourceBlock = ((last - 1) & (kBlock - 1)) + 1;

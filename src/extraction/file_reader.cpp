@@ -20,8 +20,8 @@ constexpr std::size_t kBufferKept = 8 * 1024 * 1024;
 // bytes longer than this goes on in windows read the ordinary way.
 constexpr std::uint64_t kMappedBeyondPart = 64 * 1024;
 // Smaller parts are read: a map pays where the page cache holds a part in large pages, which
-// it hands over whole; mapped in pieces of 512 KB, page by page, a mailbox of a gigabyte took
-// a third longer than read.
+// it hands over whole; small pieces are mapped page by page, which costs more than reading
+// them.
 constexpr std::uint64_t kSmallestMappedPart = 2 * 1024 * 1024;
 
 // The answer to a read failure as the end of the file's reading; nothing for Retry.
@@ -38,7 +38,8 @@ std::optional<FileFindings::End> EndAfter(ReadFailureAnswer answer) {
 }
 
 // What deep search makes of a file: its format, and whether its raw bytes are scanned too. A
-// mail that holds nothing encoded is scanned as it stands: the same addresses, far faster.
+// mail that holds nothing encoded is scanned as it stands: the same addresses, without a
+// decoder.
 deep::Format FormatOf(std::string_view head, std::string_view wholeIfKnown) {
   deep::Format format = deep::Sniff(head.substr(0, deep::kSniffBytes));
   if ((format == deep::Format::Mail || format == deep::Format::Mbox) && !wholeIfKnown.empty()) {

@@ -22,8 +22,8 @@ struct TurnSettings {
   // The two filter entries, asked once per file, only for a file that holds an "@". Empty:
   // no filter.
   std::function<FilterSettings()> filters;
-  // False for a host that shows no status texts: the per-file text is then not even built (a
-  // tree of 100,000 files built as many texts only to throw them away).
+  // False for a host that shows no status texts: the per-file text is then not even built, as
+  // it would be for every file of a tree only to be thrown away.
   bool fileStatus = true;
   // At most this many of a piece's addresses are handed to the host at a time, so that a piece
   // of a dense file does not hold a consumer that must stay responsive for long; 0: a piece's

@@ -48,8 +48,8 @@ char Folded(char c) { return kByteTables.folded[static_cast<unsigned char>(c)]; 
 bool IsRunByte(char c) { return KindOf(c) != ByteKind::Separator; }
 
 // Where the run of address bytes that ends just before end begins, at from at the earliest.
-// Runs are walked sixteen bytes at a time where the text allows: byte by byte, the mispredicted
-// end of each of the two walks per "@" took more time than all the bytes walked.
+// Runs are walked sixteen bytes at a time where the text allows: byte by byte, the end of each
+// of the two walks per "@" is a mispredicted branch (bench/scan_bench, BM_ScanOneAtPerKilobyte).
 std::size_t RunStart(const char* data, std::size_t from, std::size_t end);
 // Where the run of address bytes that begins at begin ends, at size at the latest.
 std::size_t RunEnd(const char* data, std::size_t begin, std::size_t size);
@@ -113,7 +113,8 @@ std::size_t RunEnd(const char* data, std::size_t begin, std::size_t size) {
 #endif
 
 // The first "@" in [from, end), from < end. One right at the start is taken without memchr,
-// whose set-up per call made a run of "@" four times slower; elsewhere this changes nothing.
+// whose set-up per call dominates a run of "@" (BM_ScanOnlyAtSigns); elsewhere this changes
+// nothing.
 const char* FindAtSign(const char* from, const char* end) {
   if (*from == '@') return from;
   return static_cast<const char*>(std::memchr(from, '@', static_cast<std::size_t>(end - from)));
@@ -144,8 +145,8 @@ bool CopyFoldedPart(std::string_view part, char*& write) {
 
 #if defined(__SSE2__) && !defined(QUORVEX_NO_SIMD)
 // An address up to this long whose two parts meet at its "@" (neither was trimmed there) is
-// checked and folded sixteen bytes at a time; byte by byte, the rules' checks took twice as
-// long as finding the address.
+// checked and folded sixteen bytes at a time: byte by byte, the rules' checks cost more than
+// finding the address (BM_ScanDenseAddresses).
 constexpr std::size_t kQuickSpan = 64;
 #else
 constexpr std::size_t kQuickSpan = 0;
@@ -220,8 +221,7 @@ std::string_view BuildValidAddress(std::string_view localRun, std::string_view d
   (void)quick;
 #endif
 
-  // Sized once and written through a pointer: a push_back per byte took twice as long on
-  // text dense with addresses.
+  // Sized once and written through a pointer, not a push_back per byte with its check for room.
   slow.resize(size);
   char* write = slow.data();
   if (!CopyFoldedPart(local, write)) return {};

@@ -33,8 +33,8 @@ class SourceTable {
 
   // The number of a path or member chain; the empty text is number 0. A member chain is stored
   // the first time it is asked for. A path is stored again unless it is the one stored last:
-  // a file's addresses come one run after the other, and looking up every path of a big tree
-  // in a map cost more than all the paths stored twice when a file is named twice. Throws
+  // a file's addresses come one run after the other, so a path is rarely stored twice, while a
+  // lookup of every path of a big tree in a map would cost every file. Throws
   // std::bad_alloc, and std::length_error past four thousand million of them.
   std::uint32_t Path(std::string_view path) {
     if (path.empty()) return 0;

@@ -3,12 +3,12 @@
 #pragma once
 // Finds a text among texts stored in a TextArena. Open addressing over (hash, pointer) pairs in
 // one flat array: a lookup touches one slot and, only when the whole hash matches, the text
-// itself. A node-based set chased a pointer per step and took twice as long for a million
-// addresses. Nothing is ever removed; the owner builds the index afresh instead.
+// itself, where a node-based set chases a pointer per step. Nothing is ever removed; the owner
+// builds the index afresh instead.
 //
-// Growing moves the texts over a little at a time: a table of half a million texts took some
-// 20 ms to move at once, on the user-interface thread of a window taking in a big drop. Until
-// the old table is empty, a lookup that misses the new one looks in the old one too.
+// Growing moves the texts over a little at a time, so that no insertion holds the
+// user-interface thread of a window taking in a big drop for the whole table's move. Until the
+// old table is empty, a lookup that misses the new one looks in the old one too.
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -29,8 +29,7 @@
 namespace quorvex {
 
 // A table of trivial slots whose memory comes zeroed from the system, where a vector would
-// write every slot at once (a table of two million slots took some 15 ms to clear that way). A
-// big table has its pages mapped writable when it is made: mapped lazily, a lookup's read maps
+// write every slot at once. A big table has its pages mapped writable when it is made: mapped lazily, a lookup's read maps
 // the shared zero page and the first write to each page then copies it and interrupts every
 // other processor running one of the program's threads to flush its TLB, once per 4 KB.
 template <typename Slot>
@@ -211,10 +210,9 @@ class TextIndex {
   // Old slots moved per insertion, and per lookup through MoveAlong. The new table holds twice
   // the old one's slots and grows again at half full, i.e. after as many insertions as the old
   // table has slots halved: by then any number from two up has emptied it. More per insertion
-  // keeps the stretch short in which a new text is looked for in both tables (with four, a
-  // million new addresses took a fifth longer than with a growth all at once; with sixteen, a
-  // few per cent); a batch of 4,096 addresses then moves at most twice 65,536 slots, once for
-  // its lookups and once for its new texts, about two milliseconds.
+  // keeps the stretch short in which a new text is looked for in both tables
+  // (bench/address_list_bench, BM_AddAddressMillion); a batch of 4,096 addresses then moves at
+  // most twice 65,536 slots, once for its lookups and once for its new texts.
   static constexpr std::size_t kMovedPerInsert = 16;
 
   using Table = ZeroedTable<Slot>;

@@ -108,7 +108,7 @@ MappedBytes MappedBytes::Map(int fd, std::uint64_t offset, std::size_t size) noe
   const auto lead = static_cast<std::size_t>(offset - start);
   if (size > SIZE_MAX - lead - pageSize) return mapped;
   const std::size_t length = (lead + size + pageSize - 1) & ~(pageSize - 1);
-  // Filled at once: page by page, each fault cost more than copying the page would have.
+  // Filled at once rather than a fault per page, each of which costs more than copying the page.
   void* const pages =
       ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
   if (pages == MAP_FAILED) return mapped;

@@ -61,8 +61,8 @@ std::string TitleCaseWords(std::string_view text) {
   for (std::size_t position = 0; position < text.size();) {
     const auto byte = static_cast<unsigned char>(text[position]);
     if (byte < 0x80) {
-      // ASCII gets the same answers from the tables of C.UTF-8; asked directly, a window taking
-      // in a tree of small mails spent a tenth of its thread's time on the files' names.
+      // ASCII gets the same answers from the tables of C.UTF-8, answered here without asking
+      // them: a window taking in a tree of small mails title-cases every file's name.
       char c = static_cast<char>(byte);
       const auto upper = [](char letter) {
         return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
