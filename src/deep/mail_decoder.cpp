@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "deep/gmime_source_stream.h"
 #include "deep/gobject_ptr.h"
 #include "deep/leaf_decoders.h"
 #include "deep/mail_rejects.h"
+#include "deep/mail_walker.h"
 #include "deep/mbox_splitter.h"
 #include "deep/member_decoder.h"
 
@@ -178,10 +180,49 @@ class KeptStart : public BlockSource {
   bool cut_ = false;
 };
 
+// Bytes already read, then the rest of a source.
+class ReadThenRest : public BlockSource {
+ public:
+  ReadThenRest(std::string_view read, std::string_view pending, BlockSource& rest)
+      : read_(read), pending_(pending), rest_(rest) {}
+  std::string_view Next() override {
+    if (!read_.empty()) return std::exchange(read_, std::string_view());
+    if (!pending_.empty()) return std::exchange(pending_, std::string_view());
+    return rest_.Next();
+  }
+
+ private:
+  std::string_view read_;
+  std::string_view pending_;
+  BlockSource& rest_;
+};
+
+// Messages up to this size are held and walked (mail_walker.h); bigger ones, and those of a
+// shape the walker leaves alone, are parsed by GMime.
+constexpr std::size_t kWalkedBytes = std::size_t{8} << 20;
+
+void DecodeMessage(DecodeContext& context, BlockSource& source, unsigned level) {
+  std::string held;
+  std::string_view pending;
+  for (std::string_view block = source.Next(); !block.empty(); block = source.Next()) {
+    if (held.size() + block.size() > kWalkedBytes) {
+      pending = block;
+      break;
+    }
+    held.append(block);
+  }
+  if (context.Stopped()) return;
+  if (pending.empty() && WalkHeldMessage(context, held, level)) return;
+  ReadThenRest again(held, pending, source);
+  DecodeMessageWithGmime(context, again, level);
+}
+
+}  // namespace
+
 // One message through GMime. What GMime cannot parse, and what is left of a message cut at the
 // held-bytes limit, goes on as plain text: deep search never finds less in a mail than a scan
 // of its raw bytes would.
-void DecodeMessage(DecodeContext& context, BlockSource& source, unsigned level) {
+void DecodeMessageWithGmime(DecodeContext& context, BlockSource& source, unsigned level) {
   KeptStart kept(source);
   GPtr<GMimeStream> stream(NewSourceStream(kept));
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
@@ -204,8 +245,6 @@ void DecodeMessage(DecodeContext& context, BlockSource& source, unsigned level) 
     DecodePlainText(context, source);
   }
 }
-
-}  // namespace
 
 void DecodeMail(DecodeContext& context, BlockSource& source, bool mbox, unsigned level) {
   if (!mbox) {
