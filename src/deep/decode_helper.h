@@ -13,8 +13,11 @@ namespace quorvex::deep {
 
 inline constexpr char kHelperName[] = "quorvex-decode";
 
-// Whether a helper can be started: empty when it can (it then waits for the first file),
-// otherwise what failed, in the system's words.
+// Starts a helper ahead of the first file and returns at once: empty when it was started (it
+// loads its libraries and prepares its decoders while the program scans, then waits for the
+// first file), otherwise what failed, in the system's words. One that starts but never gets
+// ready is found out by the first file that needs it: a fresh one is tried, and without one
+// that file gets DecodersMissing.
 std::string StartHelper(std::uint64_t memoryBytes);
 
 // Tests only: from now on, every file whose bytes begin with marker makes its helper play the

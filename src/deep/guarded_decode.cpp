@@ -34,16 +34,19 @@ using guard::HelperProcess;
 class HelperPool {
  public:
   std::unique_ptr<HelperProcess> Take(std::uint64_t memoryBytes, std::string& problem) {
+    std::unique_ptr<HelperProcess> helper;
     {
       const std::lock_guard lock(mutex_);
       const auto fitting = std::find_if(idle_.begin(), idle_.end(),
-                                        [memoryBytes](const auto& helper) { return helper->MemoryBytes() == memoryBytes; });
+                                        [memoryBytes](const auto& idle) { return idle->MemoryBytes() == memoryBytes; });
       if (fitting != idle_.end()) {
-        std::unique_ptr<HelperProcess> helper = std::move(*fitting);
+        helper = std::move(*fitting);
         idle_.erase(fitting);
-        return helper;
       }
     }
+    // One started ahead may still be loading; one that never gets ready is replaced.
+    if (helper != nullptr && helper->Greeted(problem)) return helper;
+    problem.clear();
     return HelperProcess::Start(memoryBytes, problem);
   }
 
@@ -264,7 +267,7 @@ void SetHelperFaultForTests(guard::Fault fault, std::string marker) {
 
 std::string StartHelper(std::uint64_t memoryBytes) {
   std::string problem;
-  std::unique_ptr<HelperProcess> helper = Pool().Take(memoryBytes, problem);
+  std::unique_ptr<HelperProcess> helper = HelperProcess::Spawn(memoryBytes, problem);
   if (helper != nullptr) Pool().Give(std::move(helper));
   return problem;
 }

@@ -81,6 +81,12 @@ HelperProcess::~HelperProcess() {
 }
 
 std::unique_ptr<HelperProcess> HelperProcess::Start(std::uint64_t memoryBytes, std::string& problem) {
+  std::unique_ptr<HelperProcess> helper = Spawn(memoryBytes, problem);
+  if (helper == nullptr || !helper->Greeted(problem)) return nullptr;
+  return helper;
+}
+
+std::unique_ptr<HelperProcess> HelperProcess::Spawn(std::uint64_t memoryBytes, std::string& problem) {
   const std::string path = HelperPath(problem);
   if (path.empty()) return nullptr;
   int sockets[2];
@@ -125,22 +131,29 @@ std::unique_ptr<HelperProcess> HelperProcess::Start(std::uint64_t memoryBytes, s
     return nullptr;
   }
   std::unique_ptr<HelperProcess> helper(new HelperProcess(pid, sockets[0], memoryBytes));
+  helper->path_ = path;
+  return helper;
+}
+
+bool HelperProcess::Greeted(std::string& problem) {
+  if (greeted_) return true;
   Budget budget(kStartTime);
   Frame type{};
   std::string_view payload;
   std::uint32_t version = 0;
-  const Io io = helper->Receive(type, payload, budget);
+  const Io io = Receive(type, payload, budget);
   PayloadReader reader(payload);
   if (io == Io::Ok && type == Frame::Hello && reader.U32(version) && reader.Finished() &&
       version == kProtocolVersion) {
-    return helper;
+    greeted_ = true;
+    return true;
   }
   if (io == Io::Ok) {
-    problem = path + ": unbekannte Protokollversion";
+    problem = path_ + ": unbekannte Protokollversion";
   } else {
-    problem = path + ": " + (io == Io::Late ? std::string("keine Antwort") : EndingText(helper->Kill()));
+    problem = path_ + ": " + (io == Io::Late ? std::string("keine Antwort") : EndingText(Kill()));
   }
-  return nullptr;
+  return false;
 }
 
 HelperProcess::Io HelperProcess::Wait(short events, Budget& budget) const {

@@ -47,6 +47,12 @@ class HelperProcess {
   // Starts a helper with the given address space and waits for its Hello; nullptr with
   // problem set (in the system's words) when that fails.
   static std::unique_ptr<HelperProcess> Start(std::uint64_t memoryBytes, std::string& problem);
+  // Starts a helper without waiting for it: it loads its libraries and prepares its decoders
+  // while the program goes on. nullptr with problem set when it cannot even be started.
+  static std::unique_ptr<HelperProcess> Spawn(std::uint64_t memoryBytes, std::string& problem);
+  // Waits for the Hello of a helper from Spawn (at once for one that said it); false with
+  // problem set when it never comes.
+  bool Greeted(std::string& problem);
   ~HelperProcess();
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
@@ -69,6 +75,8 @@ class HelperProcess {
   int fd_;
   std::uint64_t memoryBytes_;
   bool reaped_ = false;
+  bool greeted_ = false;
+  std::string path_;
   Ending ending_;
   std::vector<char> inbox_;
   std::size_t start_ = 0;  // of the first frame not yet handed out
