@@ -198,8 +198,9 @@ class ReadThenRest : public BlockSource {
 };
 
 // Messages up to this size are held and walked (mail_walker.h); bigger ones, and those of a
-// shape the walker leaves alone, are parsed by GMime.
-constexpr std::size_t kWalkedBytes = std::size_t{8} << 20;
+// shape the walker leaves alone, are parsed by GMime. Nearly every mail is smaller; one with
+// attachments of several megabytes would be held twice over while GMime holds it once.
+constexpr std::size_t kWalkedBytes = std::size_t{1} << 20;
 
 void DecodeMessage(DecodeContext& context, BlockSource& source, unsigned level) {
   std::string held;

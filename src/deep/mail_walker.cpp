@@ -79,7 +79,7 @@ std::string ValueOf(std::string_view raw) {
   std::string value;
   value.reserve(raw.size());
   for (const char c : raw) {
-    if (c == '\n') continue;
+    if (c == '\n' || c == '\r') continue;
     if (value.empty() && IsBlank(c)) continue;
     value.push_back(c);
   }
@@ -108,8 +108,8 @@ struct Entity {
   std::vector<Field> fields;
   bool multipart = false;
   // A multipart's text before its first and after its last boundary, and its parts.
-  std::optional<std::string_view> prologue;
-  std::optional<std::string_view> epilogue;
+  std::optional<std::string> prologue;
+  std::optional<std::string> epilogue;
   std::vector<Entity> children;
   // Parts past the container's limit were read but not kept.
   bool cut = false;
@@ -163,7 +163,8 @@ class DecodedBlocks : public BlockSource {
 // Reads the message's structure; any shape whose reading is not plain makes it fail.
 class Planner {
  public:
-  explicit Planner(const Limits& limits) : limits_(limits) {}
+  // crlf: every line of the message ends with CR LF (else every one with a bare LF).
+  Planner(const Limits& limits, bool crlf) : limits_(limits), crlf_(crlf) {}
 
   // False when the message is GMime's; else top holds the first Limits::membersPerContainer
   // objects (the body, multiparts and leaves, in the order they are walked).
@@ -180,11 +181,11 @@ class Planner {
 
  private:
   // The fields of a header block from pos, up to and past its empty line.
-  static bool Fields(std::string_view text, std::size_t& pos, std::vector<Field>& fields) {
+  bool Fields(std::string_view text, std::size_t& pos, std::vector<Field>& fields) const {
     for (;;) {
       const std::size_t lineEnd = text.find('\n', pos);
       if (lineEnd == std::string_view::npos) return false;
-      const std::string_view line = text.substr(pos, lineEnd - pos);
+      const std::string_view line = text.substr(pos, lineEnd - pos - (crlf_ ? 1 : 0));
       const std::size_t next = lineEnd + 1;
       if (line.empty()) {
         pos = next;
@@ -300,19 +301,27 @@ class Planner {
     std::size_t pos = 0;
     while (pos < body.size()) {
       std::size_t lineEnd = body.find('\n', pos);
-      if (lineEnd == std::string_view::npos) lineEnd = body.size();
-      const std::optional<Line> line = Classify(body.substr(pos, lineEnd - pos), boundaries);
+      std::size_t textEnd = lineEnd;
+      if (lineEnd == std::string_view::npos) {
+        lineEnd = body.size();
+        textEnd = lineEnd;
+      } else if (crlf_) {
+        --textEnd;
+      }
+      const std::optional<Line> line = Classify(body.substr(pos, textEnd - pos), boundaries);
       if (!line) return false;
       if (closed) {
         if (*line != Line::Other) return false;
       } else if (*line != Line::Other) {
         if (!partStart) {
           // Nothing before the first delimiter is no prologue; an empty line is an empty one.
-          if (pos > 0) entity.prologue = body.substr(0, pos - 1);
+          if (pos > 0) entity.prologue = Unix(body.substr(0, pos - LineBreak()));
         } else {
           // The line break before a delimiter belongs to it.
           if (pos == *partStart) return false;
-          if (!Child(body.substr(*partStart, pos - 1 - *partStart), entity, boundaries, nesting)) return false;
+          if (!Child(body.substr(*partStart, pos - LineBreak() - *partStart), entity, boundaries, nesting)) {
+            return false;
+          }
         }
         if (*line == Line::Close) {
           closed = true;
@@ -320,7 +329,7 @@ class Planner {
           // line break after its close is the start of an epilogue, if an empty one. The
           // message's own runs to the end of the message.
           if (nesting > 1 ? lineEnd < body.size() : lineEnd + 1 < body.size()) {
-            entity.epilogue = body.substr(std::min(lineEnd + 1, body.size()));
+            entity.epilogue = Unix(body.substr(std::min(lineEnd + 1, body.size())));
           }
         } else {
           if (lineEnd == body.size()) return false;
@@ -348,9 +357,32 @@ class Planner {
     return true;
   }
 
+  std::size_t LineBreak() const noexcept { return crlf_ ? 2 : 1; }
+
+  // A prologue or epilogue as GMime keeps it: with bare line feeds.
+  std::string Unix(std::string_view text) const {
+    if (!crlf_) return std::string(text);
+    std::string unix;
+    unix.reserve(text.size());
+    for (const char c : text) {
+      if (c != '\r') unix.push_back(c);
+    }
+    return unix;
+  }
+
   const Limits& limits_;
+  bool crlf_;
   std::uint64_t parts_ = 0;
 };
+
+// Every CR begins a CR LF and every LF ends one.
+bool AllLinesEndInCrLf(std::string_view message) {
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == '\r' && (i + 1 == message.size() || message[i + 1] != '\n')) return false;
+    if (message[i] == '\n' && (i == 0 || message[i - 1] != '\r')) return false;
+  }
+  return true;
+}
 
 class Emitter {
  public:
@@ -404,11 +436,13 @@ class Emitter {
 }  // namespace
 
 bool WalkHeldMessage(DecodeContext& context, std::string_view message, unsigned level) {
-  if (message.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) return false;
+  if (std::memchr(message.data(), '\0', message.size()) != nullptr) return false;
+  const bool crlf = std::memchr(message.data(), '\r', message.size()) != nullptr;
+  if (crlf && !AllLinesEndInCrLf(message)) return false;
   InitGmimeOnce();
   std::vector<Field> fields;
   Entity top;
-  Planner planner(context.limits());
+  Planner planner(context.limits(), crlf);
   if (!planner.Message(message, fields, top)) return false;
   Emitter(context, level).Message(fields, top);
   return true;

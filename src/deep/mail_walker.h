@@ -8,7 +8,8 @@
 // (mail_decoder.cpp), and costs a fraction of it; GMime is asked only for what it does best,
 // fields that hold encoded words or 8-bit bytes, and the parameters of a part that has a name.
 //
-// A message of a shape whose reading is not plain (carriage returns, zero bytes, a field
+// Lines end in LF or, throughout the message, in CR LF. A message of a shape whose reading is
+// not plain (line ends of both kinds or a CR of its own, zero bytes, a field
 // without a name, a boundary that is never closed or is closed by an outer one, an embedded
 // message, encrypted parts, a transfer encoding other than base64, quoted-printable, 7bit,
 // 8bit or binary, multiparts nested deeper than kWalkedNesting, a header block of more than

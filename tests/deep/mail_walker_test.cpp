@@ -108,8 +108,8 @@ std::vector<Case> Cases() {
       {"nesting within the walker's depth", Nested(static_cast<int>(kWalkedNesting) - 1), true},
       // Left whole to GMime.
       {"nesting past the walker's depth", Nested(static_cast<int>(kWalkedNesting) + 16), false},
-      {"CR LF line ends", "From: a@firma.de\r\nDate: Mon, 1 Jan 2024 10:00:00 +0100\r\n"
-       "Content-Type: multipart/mixed; boundary=C\r\n\r\npro\r\n--C\r\n\r\ncrlf@firma.de\r\n--C--\r\nepi\r\n", false},
+      {"line ends of both kinds", kHead + "Content-Type: text/plain\r\n\nzeile@firma.de\r\n", false},
+      {"a CR of its own", kHead + "\ntext\rcr@firma.de\n", false},
       {"no final boundary", kHead + "Content-Type: multipart/mixed; boundary=A\n\n--A\n\nfinal@firma.de\n", false},
       {"an inner multipart closed by the outer boundary", kHead +
        "Content-Type: multipart/mixed; boundary=A\n\n--A\nContent-Type: multipart/alternative; boundary=B\n\n"
@@ -143,10 +143,26 @@ void Compare(const RecordingSink& walked, const RecordingSink& parsed) {
   }
 }
 
+// The same message with CR LF line ends.
+std::string WithCrLf(std::string_view mail) {
+  std::string converted;
+  for (const char c : mail) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
 TEST(MailWalker, HandsOnWhatGmimesParseGivesOrDeclinesHavingHandedOnNothing) {
   const Limits limits;
+  std::vector<Case> cases = Cases();
+  // Every case whose line ends are all alike once more with CR LF, which GMime reads with its
+  // own rules (a prologue's and an epilogue's CRs dropped, a part's kept).
   for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
+    if (c.mail.find('\r') == std::string::npos) cases.push_back({c.name, WithCrLf(c.mail), c.walked});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.mail.find("\r\n") != std::string::npos ? ", CR LF" : ""));
     RecordingSink walked;
     DecodeContext walkedContext(walked, limits);
     EXPECT_EQ(WalkHeldMessage(walkedContext, c.mail, 1), c.walked);
@@ -166,9 +182,30 @@ TEST(MailWalker, HandsOnWhatGmimesParseGivesOrDeclinesHavingHandedOnNothing) {
 }
 
 TEST(MailWalker, HostileShapesEndAtTheExistingLimitsWithTheirNotices) {
-  // A million parts: the walker gives up at the container's limit and GMime's parse reports it.
-  const RecordingSink many = testing::DecodeBytesAs(Format::Mail, ManyParts(1'000'000));
-  EXPECT_TRUE(many.HasNotice(NoticeKind::MembersLimit)) << many.notices.size();
+  // More parts than a container may have, in a message small enough to be walked: the walk
+  // stops at the limit with its notice, and keeps no more than that many parts.
+  Limits limits;
+  limits.membersPerContainer = 1000;
+  const std::string many = ManyParts(5000);
+  RecordingSink walked;
+  DecodeContext context(walked, limits);
+  ASSERT_TRUE(WalkHeldMessage(context, many, 1));
+  EXPECT_TRUE(walked.HasNotice(NoticeKind::MembersLimit)) << walked.notices.size();
+  EXPECT_EQ(walked.notices.size(), 1u);
+  EXPECT_LT(walked.texts.size(), 1100u);
+  // The same as GMime's parse.
+  RecordingSink parsed;
+  DecodeContext parsedContext(parsed, limits);
+  MemoryBlocks blocks(many);
+  DecodeMessageWithGmime(parsedContext, blocks, 1);
+  Compare(walked, parsed);
+  // A million parts under the default limit: the same stop, with parts past it not kept.
+  RecordingSink million;
+  const Limits defaults;
+  DecodeContext millionContext(million, defaults);
+  ASSERT_TRUE(WalkHeldMessage(millionContext, ManyParts(1'000'000), 1));
+  EXPECT_TRUE(million.HasNotice(NoticeKind::MembersLimit));
+  EXPECT_LE(million.texts.size(), 2 * defaults.membersPerContainer + 2);
   // Ten thousand levels: past the parser's nesting limit the rest is scanned as it stands.
   const RecordingSink deep = testing::DecodeBytesAs(Format::Mail, Nested(10'000));
   EXPECT_TRUE(deep.HasNotice(NoticeKind::NestingLimit));
