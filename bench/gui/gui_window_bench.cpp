@@ -29,8 +29,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -62,38 +66,103 @@ class BenchDialogs final : public quorvex::Dialogs {
   QStringList AskOpenPaths(QWidget*, OpenKind) override { return {}; }
 };
 
+// Processor seconds of the calling thread.
+double ThreadSeconds() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+qint64 NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// With QUORVEX_BENCH_GAPS set, every gap of 50 ms or more is told on standard error: how much
+// of it the UI thread spent working, and the events it handled meanwhile that took 1 ms or
+// more. Tells work on the UI thread apart from the thread waiting for the processor.
+class TimedApplication final : public QApplication {
+ public:
+  struct Handled {
+    qint64 startNs;
+    qint64 ns;
+    QByteArray what;
+  };
+
+  using QApplication::QApplication;
+  static bool Tracing() { return qEnvironmentVariableIsSet("QUORVEX_BENCH_GAPS"); }
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!tracing_ || depth_ > 0) return QApplication::notify(receiver, event);
+    const qint64 start = NowNs();
+    const int type = event->type();
+    const char* receiverClass = receiver->metaObject()->className();
+    const QObject* parent = receiver->parent();
+    const char* parentClass = parent ? parent->metaObject()->className() : "";
+    ++depth_;
+    const bool handled = QApplication::notify(receiver, event);
+    --depth_;
+    const qint64 ns = NowNs() - start;
+    if (ns >= 1'000'000) {
+      if (log_.size() > 100000) log_.erase(log_.begin(), log_.begin() + 50000);
+      log_.push_back(Handled{start, ns, QByteArray::number(type) + " " + receiverClass + " in " + parentClass});
+    }
+    return handled;
+  }
+
+  void Tell(qint64 fromNs, qint64 toNs, double cpuSeconds) const {
+    std::fprintf(stderr, "Lücke %.1f ms, davon UI-Thread rechnend %.1f ms:\n", static_cast<double>(toNs - fromNs) / 1e6,
+                 cpuSeconds * 1e3);
+    for (const Handled& handled : log_) {
+      if (handled.startNs + handled.ns < fromNs || handled.startNs > toNs) continue;
+      std::fprintf(stderr, "  +%6.1f ms %6.1f ms Ereignis %s\n", static_cast<double>(handled.startNs - fromNs) / 1e6,
+                   static_cast<double>(handled.ns) / 1e6, handled.what.constData());
+    }
+  }
+
+ private:
+  const bool tracing_ = Tracing();
+  int depth_ = 0;
+  std::vector<Handled> log_;
+};
+
 // Measures the longest stretch in which the UI thread handled no event.
 class UiProbe {
  public:
   UiProbe() {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(2);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.nsecsElapsed();
-      maxGapNs_ = std::max(maxGapNs_, now - lastNs_);
-      if (now - lastNs_ > 50'000'000) ++gapsOver50_;
-      lastNs_ = now;
-    });
-    clock_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
   }
   void Start() {
     maxGapNs_ = 0;
     gapsOver50_ = 0;
-    lastNs_ = clock_.nsecsElapsed();
+    lastNs_ = NowNs();
+    lastCpu_ = ThreadSeconds();
     timer_.start();
   }
   void Stop() {
     timer_.stop();
-    const qint64 now = clock_.nsecsElapsed();
-    maxGapNs_ = std::max(maxGapNs_, now - lastNs_);
+    Tick();
   }
   double MaxGapMs() const { return static_cast<double>(maxGapNs_) / 1e6; }
   int GapsOver50() const { return gapsOver50_; }
 
  private:
+  void Tick() {
+    const qint64 now = NowNs();
+    const double cpu = ThreadSeconds();
+    maxGapNs_ = std::max(maxGapNs_, now - lastNs_);
+    if (now - lastNs_ > 50'000'000) {
+      ++gapsOver50_;
+      if (TimedApplication::Tracing()) static_cast<const TimedApplication*>(qApp)->Tell(lastNs_, now, cpu - lastCpu_);
+    }
+    lastNs_ = now;
+    lastCpu_ = cpu;
+  }
+
   QTimer timer_;
-  QElapsedTimer clock_;
   qint64 lastNs_ = 0;
+  double lastCpu_ = 0;
   qint64 maxGapNs_ = 0;
   int gapsOver50_ = 0;
 };
@@ -160,7 +229,18 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double TimeCommand(const QString& program, const QStringList& arguments) {
+double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+
+// Processor seconds (user and system) of this process, or of its waited-for children.
+double ProcessorSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// Wall-clock seconds; cpu receives the processor seconds of the command's process.
+double TimeCommand(const QString& program, const QStringList& arguments, double* cpu = nullptr) {
+  const double cpuBefore = ProcessorSeconds(RUSAGE_CHILDREN);
   QProcess process;
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
@@ -168,7 +248,9 @@ double TimeCommand(const QString& program, const QStringList& arguments) {
   timer.start();
   process.start(program, arguments);
   process.waitForFinished(-1);
-  return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  if (cpu != nullptr) *cpu = ProcessorSeconds(RUSAGE_CHILDREN) - cpuBefore;
+  return seconds;
 }
 
 void Line(const char* what, double value, const char* unit, const char* target = "") {
@@ -180,16 +262,21 @@ const char* Verdict(bool met) { return met ? "erreicht" : "verfehlt"; }
 void BenchTree(const QString& tree, const QString& scan, int runs) {
   std::printf("Ablage eines großen Verzeichnisbaums: %s\n", qPrintable(tree));
   TimeCommand(scan, {tree});  // warms the page cache
-  std::vector<double> scanTimes, intakeTimes, gaps;
+  std::vector<double> scanTimes, intakeTimes, gaps, scanCpu, intakeCpu, uiCpu;
   int gapsOver50 = 0;
   int rows = 0;
   for (int run = 0; run < runs; ++run) {
-    scanTimes.push_back(TimeCommand(scan, {tree}));
+    double cpu = 0;
+    scanTimes.push_back(TimeCommand(scan, {tree}, &cpu));
+    scanCpu.push_back(cpu);
     Window window;
     UiProbe probe;
+    const double processBefore = ProcessorSeconds(RUSAGE_SELF), threadBefore = ThreadSeconds();
     probe.Start();
     intakeTimes.push_back(window.Drop(tree));
     probe.Stop();
+    intakeCpu.push_back(ProcessorSeconds(RUSAGE_SELF) - processBefore);
+    uiCpu.push_back(ThreadSeconds() - threadBefore);
     gaps.push_back(probe.MaxGapMs());
     gapsOver50 += probe.GapsOver50();
     rows = window.Rows();
@@ -201,6 +288,11 @@ void BenchTree(const QString& tree, const QString& scan, int runs) {
   Line("Fenster: Ablage bis \"Fertig.\" (Median)", intakeMedian, "s");
   const std::string ratioTarget = std::string("(Ziel <= 1.15: ") + Verdict(ratio <= 1.15) + ")";
   Line("Verhältnis Fenster / quorvex-scan", ratio, "x", ratioTarget.c_str());
+  // On a machine shared with other work the processor time is the steadier figure.
+  Line("Prozessorzeit quorvex-scan (Median)", Median(scanCpu), "s");
+  Line("Prozessorzeit Fenster (Median)", Median(intakeCpu), "s");
+  Line("  davon UI-Thread (Median)", Median(uiCpu), "s");
+  Line("Verhältnis der Prozessorzeiten", Median(intakeCpu) / Median(scanCpu), "x");
   const std::string gapTarget = std::string("(Ziel < 50: ") + Verdict(worstGap < 50) + ")";
   Line("längste Lücke im UI-Thread (schlechtester Lauf)", worstGap, "ms", gapTarget.c_str());
   std::printf("  %-44s %10d\n", "Lücken über 50 ms (alle Läufe)", gapsOver50);
@@ -295,7 +387,7 @@ void BenchMillion(int rows) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  TimedApplication app(argc, argv);
   QString tree;
   QString scan = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../quorvex-scan"));
   int runs = 3;

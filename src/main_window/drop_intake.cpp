@@ -46,6 +46,13 @@ IntakeSettings SettingsFor(const FileOpener* files, const FilterSettings& filter
 
 DropIntake::DropIntake(IntakeReceiver& receiver, const FileOpener* files, QObject* parent)
     : QObject(parent), receiver_(receiver), intake_(SettingsFor(files, filters_)) {
+  // The slices run from a timer, never from posted calls: the event loop hands timers their
+  // turn only once no posted event waits, so slices that posted their successors one after
+  // the other kept every timer of the window (the list's layout, the progress, the count)
+  // waiting for as long as the intake had work, hundreds of milliseconds on a big drop.
+  drainTimer_.setSingleShot(true);
+  drainTimer_.setInterval(0);
+  connect(&drainTimer_, &QTimer::timeout, this, &DropIntake::Drain);
   showTimer_.setSingleShot(true);
   showTimer_.setInterval(kShowEvery);
   // While a box is open the list stays as it is, as the slices do; the next slice shows it.
@@ -61,10 +68,10 @@ void DropIntake::Start(std::vector<std::string> paths) {
   pendingStatus_.reset();
   running_ = true;
   stopRequested_ = false;
-  // Called on the intake's threads: only posts. A call still queued when this object is gone
-  // is dropped by Qt.
+  // Called on the intake's threads: only posts, and the posted call only starts the slice
+  // timer. A call still queued when this object is gone is dropped by Qt.
   intake_.Start(std::move(paths),
-                [this] { QMetaObject::invokeMethod(this, &DropIntake::Drain, Qt::QueuedConnection); });
+                [this] { QMetaObject::invokeMethod(this, &DropIntake::ContinueSoon, Qt::QueuedConnection); });
   ContinueSoon();
 }
 
@@ -72,6 +79,7 @@ void DropIntake::StopAndJoin() {
   running_ = false;
   pendingStatus_.reset();
   showTimer_.stop();
+  drainTimer_.stop();
   intake_.Stop();
 }
 
@@ -86,13 +94,7 @@ void DropIntake::ResumeQuestions() {
 }
 
 void DropIntake::ContinueSoon() {
-  if (continuationQueued_) return;
-  continuationQueued_ = true;
-  // A zero timer rather than a posted call: input and timers get their turn in between.
-  QTimer::singleShot(0, this, [this] {
-    continuationQueued_ = false;
-    Drain();
-  });
+  if (running_ && !drainTimer_.isActive()) drainTimer_.start();
 }
 
 void DropIntake::Drain() {

@@ -76,6 +76,7 @@ class DropIntake final : public QObject, private IntakeHost {
   bool KeepGoing() override { return !stopRequested_; }
 
   void Drain();
+  // The next slice, from the event loop's next round of timers.
   void ContinueSoon();
   // What the slices took so far: at once before a box or at the end, otherwise at most every
   // kShowEvery (the timer shows what is left over).
@@ -87,11 +88,11 @@ class DropIntake final : public QObject, private IntakeHost {
   Intake intake_;
   std::optional<std::string> pendingStatus_;
   std::chrono::steady_clock::time_point lastShown_;
+  QTimer drainTimer_;
   QTimer showTimer_;
   bool running_ = false;
   bool stopRequested_ = false;
   bool draining_ = false;
-  bool continuationQueued_ = false;
 };
 
 }  // namespace quorvex
