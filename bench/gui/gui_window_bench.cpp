@@ -299,7 +299,7 @@ void BenchTree(const QString& tree, const QString& scan, int runs) {
   std::printf("  %-44s %10d\n", "Zeilen in der Liste", rows);
 }
 
-// count distinct addresses in files of 50,000 each.
+// count distinct addresses in files of 50,000 each, in no particular order, as files hold them.
 QStringList WriteAddressFiles(const QString& folder, int count) {
   QStringList files;
   const int perFile = 50000;
@@ -308,7 +308,9 @@ QStringList WriteAddressFiles(const QString& folder, int count) {
     std::string text;
     text.reserve(static_cast<std::size_t>(perFile) * 32);
     char address[64];
-    for (int n = first; n < std::min(count, first + perFile); ++n) {
+    for (int i = first; i < std::min(count, first + perFile); ++i) {
+      // A prime step walks all the numbers once for any count that is no multiple of it.
+      const auto n = static_cast<int>(static_cast<long long>(i) * 400009 % count);
       std::snprintf(address, sizeof address, "kunde.%07d@firma%03d.de\n", n, n % 997);
       text += address;
     }
@@ -382,6 +384,20 @@ void BenchMillion(int rows) {
 
   std::printf("  Speicher (RSS): vorher %ld MB, voll %ld MB, markiert %ld MB, Spitze %ld MB (Ziel < 400)\n",
               rssBefore / 1024, rssFull / 1024, rssMarked / 1024, StatusKb("VmHWM:") / 1024);
+
+  // The first deletion sorts the list: here of every row but one, in a fresh window.
+  Window fresh;
+  fresh.Drop(input);
+  Window::Settle(300);
+  fresh.form.Controls().liste->selectionModel()->select(fresh.form.ListModel().index(0, 0), QItemSelectionModel::Select);
+  probe.Start();
+  const double threadBefore = ThreadSeconds();
+  Line("Erste Sortierung: eine Zeile löschen", fresh.Click(1), "s", "(Ziel < 0.5)");
+  Line("  davon UI-Thread rechnend", ThreadSeconds() - threadBefore, "s");
+  Window::Settle(1500);
+  probe.Stop();
+  Line("  längste Lücke im UI-Thread dabei und danach", probe.MaxGapMs(), "ms");
+  std::printf("  %-44s %10d\n", "  Zeilen danach", fresh.Rows());
 }
 
 }  // namespace

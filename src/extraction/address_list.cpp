@@ -13,6 +13,55 @@ namespace quorvex {
 
 namespace {
 
+// Eight bytes of the text from depth on, the first of them highest, short texts padded with
+// zero bytes: comparing two of these orders two texts as their bytes do, up to a tie.
+std::uint64_t KeyAt(std::string_view text, std::size_t depth) noexcept {
+  std::uint64_t key = 0;
+  const std::size_t end = std::min(text.size(), depth + 8);
+  for (std::size_t i = depth; i < end; ++i) key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (7 - (i - depth)));
+  return key;
+}
+
+// Sorts items[first, last) by their texts' bytes from depth on, those before depth being the
+// same in all of them. A comparison of two texts in the arena is two trips to memory, and a
+// plain sort of a million rows makes some twenty million of them; here each text is visited
+// once per eight bytes that its group shares, and the sort itself compares numbers.
+template <typename Item, typename TextOf>
+void SortByKeys(Item* first, Item* last, std::size_t depth, TextOf&& textOf) {
+  constexpr std::size_t kSmall = 16;
+  constexpr std::size_t kReadAhead = 8;
+  const auto tail = [&](const Item& item) {
+    const std::string_view text = textOf(item);
+    return text.substr(std::min(depth, text.size()));
+  };
+  if (static_cast<std::size_t>(last - first) <= kSmall) {
+    std::sort(first, last, [&](const Item& left, const Item& right) { return tail(left) < tail(right); });
+    return;
+  }
+  bool anyLonger = false;
+  for (Item* item = first; item != last; ++item) {
+    if (last - item > static_cast<std::ptrdiff_t>(kReadAhead)) __builtin_prefetch(textOf(item[kReadAhead]).data());
+    const std::string_view text = textOf(*item);
+    item->key = KeyAt(text, depth);
+    anyLonger = anyLonger || text.size() > depth + 8;
+  }
+  if (!anyLonger) {
+    // Every text ends within these eight bytes: equal keys can only come from zero bytes in
+    // the texts, and the bytes decide.
+    std::sort(first, last, [&](const Item& left, const Item& right) {
+      return left.key != right.key ? left.key < right.key : tail(left) < tail(right);
+    });
+    return;
+  }
+  std::sort(first, last, [](const Item& left, const Item& right) { return left.key < right.key; });
+  for (Item* run = first; run != last;) {
+    Item* runEnd = run + 1;
+    while (runEnd != last && runEnd->key == run->key) ++runEnd;
+    if (runEnd - run > 1) SortByKeys(run, runEnd, depth + 8, textOf);
+    run = runEnd;
+  }
+}
+
 // A capital, or a byte beyond ASCII that may belong to one (today's rules fold Ü to ü as well).
 bool HasCapitals(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
@@ -238,15 +287,20 @@ std::size_t AddressList::DeleteMarkedEntries(const std::function<bool(std::size_
 void AddressList::SetSorting(bool on) {
   if (on == sortingOn_) return;
   if (on) {
-    // Sorted as one contiguous copy, where a step costs no index arithmetic as it does in the
-    // blocks; without memory for the copy they are sorted in place.
-    const auto before = [](const Row& left, const Row& right) { return RowBefore(left, right); };
+    // Sorted as one contiguous copy with a key beside each row (SortByKeys), where a step costs
+    // no index arithmetic as it does in the blocks.
+    struct Keyed {
+      std::uint64_t key;
+      Row row;
+    };
     try {
-      std::vector<Row> sorted(rows_.begin(), rows_.end());
-      std::sort(sorted.begin(), sorted.end(), before);
-      std::copy(sorted.begin(), sorted.end(), rows_.begin());
+      std::vector<Keyed> sorted(rows_.size());
+      for (std::size_t i = 0; i < rows_.size(); ++i) sorted[i].row = rows_[i];
+      SortByKeys(sorted.data(), sorted.data() + sorted.size(), 0, [](const Keyed& item) { return item.row.text.View(); });
+      for (std::size_t i = 0; i < sorted.size(); ++i) rows_[i] = sorted[i].row;
     } catch (const std::bad_alloc&) {
-      std::sort(rows_.begin(), rows_.end(), before);
+      // Without memory for the keys the rows are sorted where they stand.
+      std::sort(rows_.begin(), rows_.end(), RowBefore);
     }
     // Strictly: the set holds each text once.
     assert(std::adjacent_find(rows_.begin(), rows_.end(), [](const Row& left, const Row& right) {

@@ -116,6 +116,39 @@ TEST(AddressList, SortingIsByteOrderOfTheLowerCaseText) {
   EXPECT_EQ(counted.list.RowText(7), "b@x.de");
 }
 
+// The first sort compares texts eight bytes at a time: long shared beginnings, texts that end
+// at or just after such a step, texts that begin others, and bytes beyond ASCII (today's
+// rules keep umlauts) must still come out in byte order.
+TEST(AddressList, FirstSortIsByteOrderWhateverTheTextsShare) {
+  const std::string shared[] = {"", "k", "kunde.0", "kunde.00", "kunde.000", "kunde.0000000", "kunde.00000000",
+                                "kunde.000000000000000", "kunde.0000000000000000", "m\xc3\xbcller"};
+  const std::string letters[] = {"0", "1", ".", "-", "_", "a", "z", "@", "\xc3\xbc", "\xc3\xa4"};
+  std::mt19937 random(2026);
+  std::set<std::string> texts;
+  for (const std::string& start : shared) {
+    texts.insert(start + "@x.de");
+    for (int n = 0; n < 300; ++n) {
+      std::string text = start;
+      const auto length = std::uniform_int_distribution<int>(0, 20)(random);
+      for (int i = 0; i < length; ++i) text += letters[random() % std::size(letters)];
+      texts.insert(text);
+    }
+  }
+  AddressList list;
+  for (auto text = texts.rbegin(); text != texts.rend(); ++text) ASSERT_TRUE(list.AddAddress(*text)) << *text;
+  std::vector<std::string> shuffled(texts.begin(), texts.end());
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  AddressList shuffledList;
+  shuffledList.AddAddresses(shuffled);
+
+  list.SetSorting(true);
+  shuffledList.SetSorting(true);
+  // std::string compares as unsigned bytes, as memcmp does.
+  const Rows expected(texts.begin(), texts.end());
+  EXPECT_EQ(RowsOf(list), expected);
+  EXPECT_EQ(RowsOf(shuffledList), expected);
+}
+
 TEST(AddressList, BatchInUnsortedModeGoesOnTopInOrder) {
   CountedList counted({"xx@y.de"});
   const Rows batch = {"bb@y.de", "aa@y.de", "BB@y.de", "xx@Y.DE", "cc@y.de"};
