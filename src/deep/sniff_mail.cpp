@@ -3,10 +3,9 @@
 // A mail has no magic number: it is recognised by its header block. A text file of
 // "Key: value" lines must not pass for one, since a mail's raw bytes are not scanned, so two
 // fields that mails carry are asked for, one of them a field no other text starts with.
-#include <algorithm>
 #include <array>
-#include <cctype>
-#include <string>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "deep/sniff_details.h"
@@ -33,11 +32,16 @@ constexpr std::array<KnownField, 24> kKnownFields = {{
 
 bool IsFieldNameChar(char c) { return c > 32 && c < 127 && c != ':'; }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
+// Every file of a plain intake passes through here, so a field name is compared in place
+// rather than copied and lower-cased first.
+bool SameFieldName(std::string_view name, std::string_view lowerKnown) {
+  if (name.size() != lowerKnown.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    if (lower != lowerKnown[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -63,9 +67,9 @@ bool LooksLikeMail(std::string_view head) {
     while (nameEnd < line.size() && IsFieldNameChar(line[nameEnd])) ++nameEnd;
     if (nameEnd == 0 || nameEnd == line.size() || line[nameEnd] != ':') return false;
     any = true;
-    const std::string name = Lower(line.substr(0, nameEnd));
+    const std::string_view name = line.substr(0, nameEnd);
     for (std::size_t i = 0; i < kKnownFields.size(); ++i) {
-      if (kKnownFields[i].name != name || (seen & (1u << i)) != 0) continue;
+      if ((seen & (1u << i)) != 0 || !SameFieldName(name, kKnownFields[i].name)) continue;
       seen |= 1u << i;
       ++known;
       onlyInMail = onlyInMail || kKnownFields[i].onlyInMail;
